@@ -1,0 +1,25 @@
+#pragma once
+// Number texts with a decimal comma, read and written by fixed rules that do not depend on
+// the locale: every digit the program shows comes from here.
+//
+// StrToFloat: optional U+0020 spaces, one optional sign, digits, an optional comma with
+//   digits, an optional exponent ("E"/"e", sign, digits; stops once it reaches 500), optional
+//   spaces. Digits accumulate as one integer in extended precision, scaled by the power of
+//   ten at the end. Anything else, or a value beyond the extended range, throws
+//   EConvertError "'<text>' - неверное дробное значение".
+// FloatToStrF(ffGeneral, p): p clamped to 2..18; the 18-digit round-to-nearest-even
+//   expansion is rounded half away from zero to p digits, trailing zeros dropped; fixed form
+//   while the value has at most p integer digits and is at least 0,0001, else d,dddE-x.
+//   `digits` (the minimum exponent width) is accepted and ignored, as the program passes 0.
+// FloatToStr: FloatToStrF with precision 15.
+
+#include "calc/Errors.h"
+
+#include <string>
+
+enum TFloatFormat { ffGeneral };
+
+long double StrToFloat(const std::string &text);
+std::string FloatToStrF(long double value, TFloatFormat format, int precision, int digits);
+std::string FloatToStr(long double value);
+std::string IntToStr(long long n);

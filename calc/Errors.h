@@ -1,0 +1,45 @@
+#pragma once
+// The program's own error kinds. Each carries the exact Russian message (UTF-8) that the
+// error box shows; the box adds the closing full stop.
+
+#include <stdexcept>
+#include <string>
+
+class EMireloError : public std::exception {
+public:
+    explicit EMireloError(std::string message) : m_message(std::move(message)) {}
+    const char *what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
+
+// A text that is not a number by the reading rules.
+class EConvertError : public EMireloError {
+public:
+    using EMireloError::EMireloError;
+};
+
+// A non-zero value divided by zero.
+class EZeroDivide : public EMireloError {
+public:
+    EZeroDivide() : EMireloError("Нецелочисленное деление на ноль") {}
+};
+
+// 0/0 and other operations without a value.
+class EInvalidOp : public EMireloError {
+public:
+    EInvalidOp() : EMireloError("Неверная операция с дробными числами") {}
+};
+
+// A value beyond the double range when it is rounded to double.
+class EOverflow : public EMireloError {
+public:
+    EOverflow() : EMireloError("Нецелочисленное переполнение") {}
+};
+
+// A calculation asked for without a confidence probability chosen.
+class ENoProbability : public EMireloError {
+public:
+    ENoProbability() : EMireloError("Выберите доверительную вероятность: 0,90, 0,95 или 0,99") {}
+};

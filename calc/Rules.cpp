@@ -1,0 +1,57 @@
+#include "calc/Rules.h"
+
+#include "calc/Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+
+double RoundToDouble(long double value) {
+    // Halfway between DBL_MAX and 2^1024: from here on, rounding to double gives infinity.
+    static const long double overflowFrom = std::ldexp(2.0L - std::ldexp(1.0L, -53), 1023);
+    if (std::isnan(value))
+        throw EInvalidOp();
+    if (std::fabs(value) >= overflowFrom)
+        throw EOverflow();
+    return static_cast<double>(value);
+}
+
+long double Divide(long double a, long double b) {
+    if (b == 0.0L) {
+        if (a == 0.0L || std::isnan(a))
+            throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    return a / b;
+}
+
+double StudentCoefficient(int probabilityItem, int rowCount) {
+    static constexpr std::array<std::array<double, 3>, 8> table{{
+        {2.92, 4.303, 9.925},
+        {2.353, 3.182, 5.841},
+        {2.132, 2.776, 4.604},
+        {2.015, 2.571, 4.032},
+        {1.943, 2.447, 3.707},
+        {1.895, 2.365, 3.499},
+        {1.86, 2.306, 3.355},
+        {1.833, 2.262, 3.25},
+    }};
+    if (probabilityItem < 0 || probabilityItem > 2 || rowCount < 4 || rowCount > 11)
+        return 2.92;
+    return table[static_cast<std::size_t>(rowCount - 4)][static_cast<std::size_t>(probabilityItem)];
+}
+
+int ProbabilityItem(const QString &text) {
+    static const std::array<QString, 3> items{QStringLiteral("0,90"), QStringLiteral("0,95"),
+                                              QStringLiteral("0,99")};
+    QString typed = text.trimmed();
+    typed.replace(u'.', u',');
+    const auto found = std::find(items.begin(), items.end(), typed);
+    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+int DigitCount(std::string_view text) {
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The calculation's rules that need no window.
+
+#include <QString>
+
+#include <string_view>
+
+// Rounds an extended value to double; a value beyond the double range throws EOverflow.
+double RoundToDouble(long double value);
+
+// a / b in extended precision; b = 0 throws EZeroDivide, or EInvalidOp when a = 0 too.
+long double Divide(long double a, long double b);
+
+// Student's two-sided coefficient for probability item 0 ("0,90"), 1 ("0,95") or 2 ("0,99")
+// and a table of rowCount rows (rowCount - 1 readings); 2.92 for any other combination.
+double StudentCoefficient(int probabilityItem, int rowCount);
+
+// The probability item that a typed text names ("0,95", "0.95", with spaces around), or -1.
+int ProbabilityItem(const QString &text);
+
+// The characters '0'..'9' in a reading's text.
+int DigitCount(std::string_view text);

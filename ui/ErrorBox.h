@@ -1,0 +1,37 @@
+#pragma once
+// The application's one error box: a critical message box captioned with the application
+// title, showing the error's message with the closing full stop. Tests replace the presenter
+// with a recorder so that no test waits on a modal dialog.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+inline const QString ApplicationTitle = QStringLiteral("Mirelo");
+
+namespace ErrorBox {
+
+using Presenter = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
+
+// The message with a full stop appended when its last character has a higher code than '.'.
+QString withFullStop(const QString &message);
+
+void show(QWidget *parent, const QString &message);
+// Returns the presenter it replaces; an empty presenter restores the message box.
+Presenter setPresenter(Presenter presenter);
+
+// Runs `handler`; an error it throws goes to the box instead of unwinding into Qt.
+template <class Handler> void guard(QWidget *parent, Handler &&handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        show(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        show(parent, QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+} // namespace ErrorBox

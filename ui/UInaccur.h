@@ -1,0 +1,125 @@
+#pragma once
+// TMainForm, the program's one window. Its controls hold all state; its methods, defined in
+// the folder of their subsystem (calc/, table/, ui/), do the work:
+//   calc/Calculation.cpp   the three calculation stages and the result list
+//   table/TableStore.cpp   the initial fill of the measurement table
+//   table/TableModes.cpp   demo and working mode, refresh, typed characters, cell drawing
+//   ui/UInaccur.cpp        layout, wiring, start-up, resize, link label, close
+//   ui/HelpPanel.cpp       the help and about documents
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QChartView;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineSeries;
+class QSplitter;
+class QTextEdit;
+class QToolButton;
+class LinkLabel;
+class MeasurementGrid;
+class ValueList;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Controls, named as users and documents name them; each carries the same objectName.
+    QFrame *TopPnl = nullptr;
+    QFrame *LogoPnl = nullptr;
+    QLabel *Image1 = nullptr;
+    LinkLabel *URL = nullptr;
+    QSplitter *RxSplitter2 = nullptr;
+    QFrame *ToolPnl = nullptr;
+    QLabel *LbResult = nullptr;
+    QCheckBox *demoCheck = nullptr;
+    QFrame *BottonPnl = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *Proba = nullptr;
+    QToolButton *bbAbout = nullptr;
+    QToolButton *bbHelp = nullptr;
+    QToolButton *bbResult = nullptr;
+    QToolButton *bbUpdate = nullptr;
+    QToolButton *bbClose = nullptr;
+    QFrame *LeftPnl = nullptr;
+    QFrame *RightPnl = nullptr;
+    QFrame *BasePnl = nullptr;
+    QFrame *DatPnl = nullptr;
+    QLabel *Panel1 = nullptr;
+    MeasurementGrid *DatGrid = nullptr;
+    QSplitter *RxSplitter1 = nullptr;
+    QFrame *ResultPnl = nullptr;
+    QFrame *Panel3 = nullptr;
+    QLabel *Panel2 = nullptr;
+    QChartView *Chart1 = nullptr;
+    QLineSeries *Series1 = nullptr;
+    QLineSeries *Series2 = nullptr;
+    ValueList *ResList = nullptr;
+    QTextEdit *HelpRed = nullptr;
+
+    QAction *Step1 = nullptr;
+    QAction *Step2 = nullptr;
+    QAction *Step3 = nullptr;
+    QAction *Help = nullptr;
+
+    // The current Student coefficient.
+    double FStydent = 0.0;
+
+    // Calculation (calc/Calculation.cpp). These throw the program's error kinds.
+    double MiddleX();
+    double Rasnost(int row);
+    double sumSqrRasnost();
+    double DispersX();
+    int Trunc();
+    double Stydent();
+    void Step1Execute(QObject *Sender);
+    void Step2Execute(QObject *Sender);
+    void Step3Execute(QObject *Sender);
+    void ClearList();
+    void CorrectChart();
+    void ProbaChange(QObject *Sender);
+
+    // Measurement table (table/).
+    void FillGrid();
+    void FitGridColumns();
+    void ClearGrid();
+    void bbUpdateClick(QObject *Sender);
+    void demoCheckClick(QObject *Sender);
+
+    // Window (ui/).
+    void FormCreate(QObject *Sender);
+    void FormShow(QObject *Sender);
+    void bbCloseClick(QObject *Sender);
+    void URLMouseEnter(QObject *Sender);
+    void URLMouseLeave(QObject *Sender);
+    void URLClick(QObject *Sender);
+    bool LoadResID(QTextEdit *edit, int id);
+    void HelpExecute(QObject *Sender);
+    void bbAboutClick(QObject *Sender);
+
+    // Renders the window to a PNG file (for `make run` without a display).
+    bool saveSnapshot(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createTopBar();
+    void createBottomBar();
+    void createBase();
+    void createChart();
+    void createActions();
+    void connectHandlers();
+    // Empties what a calculation writes: result values, caption, deviations, chart points.
+    void clearCalculationOutput();
+    // Makes `item` the selected probability; -1 selects none and keeps the typed text.
+    void selectProbabilityItem(int item);
+
+    bool m_shownOnce = false;
+};
