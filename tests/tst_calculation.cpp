@@ -43,6 +43,7 @@ private slots:
     void init();
     void cleanup();
 
+    void resultListStartsWithSixEmptyKeys();
     void showsResults_data();
     void showsResults();
     void chartHoldsExactDeviations();
@@ -101,6 +102,25 @@ Shown CalculationTest::shown() const {
     s.points1 = form->Series1->points();
     s.points2 = form->Series2->points();
     return s;
+}
+
+void CalculationTest::resultListStartsWithSixEmptyKeys()
+{
+    QCOMPARE(form->ResList->Cells(0, 0), "Параметр");
+    QCOMPARE(form->ResList->Cells(1, 0), "Значение");
+    QCOMPARE(form->ResList->RowCount(), 7);
+    for (int row = 1; row <= 6; ++row) {
+        QCOMPARE(form->ResList->Keys(row), Keys[row - 1]);
+        QCOMPARE(form->ResList->Cells(1, row), QString());
+    }
+    // The same key texts find the same rows again: a calculation adds no row.
+    enter({"1,5", "1,6", "1,7"});
+    calculate();
+    QCOMPARE(form->ResList->RowCount(), 7);
+    QCOMPARE(form->ResList->Cells(1, 4), "0,17");
+    form->ResList->setValues("Новый ключ", "1");
+    QCOMPARE(form->ResList->RowCount(), 8);
+    QCOMPARE(form->ResList->Keys(7), "Новый ключ");
 }
 
 void CalculationTest::showsResults_data() {
