@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""An independent model of Mirelo's calculation, in exact rational arithmetic.
+
+Every rounding the program makes is modelled explicitly: to the 64-bit significand of the
+80-bit extended type after each extended operation, to double where a value is stored, and
+the decimal texts by their rules. Random cases go through the real window (calc_driver) and
+every text it shows must equal the model's.
+
+    calc_reference.py DRIVER [--cases N] [--seed S]
+"""
+
+import argparse
+import random
+import subprocess
+import sys
+from fractions import Fraction as F
+from math import isqrt
+
+# Halfway between the largest double and 2^1024: rounding from here gives infinity.
+DOUBLE_OVERFLOW = (2 - F(1, 2**53)) * F(2) ** 1023
+
+
+class Failure(Exception):
+    """An error the program reports: the message it shows."""
+
+
+def round_bits(x, bits):
+    if x == 0:
+        return F(0)
+    sign = -1 if x < 0 else 1
+    x = abs(x)
+    e = x.numerator.bit_length() - x.denominator.bit_length() - bits
+    while x / F(2) ** e >= 2**bits:
+        e += 1
+    while x / F(2) ** e < 2 ** (bits - 1):
+        e -= 1
+    m = x / F(2) ** e
+    q, r = divmod(m.numerator, m.denominator)
+    rest = F(r, m.denominator)
+    if rest > F(1, 2) or (rest == F(1, 2) and q % 2 == 1):
+        q += 1
+    return sign * F(q) * F(2) ** e
+
+
+def ext(x):
+    return round_bits(x, 64)
+
+
+def dbl(x):
+    if abs(x) >= DOUBLE_OVERFLOW:
+        raise Failure("Нецелочисленное переполнение")
+    return round_bits(x, 53)
+
+
+def ext_sqrt(x):
+    if x == 0:
+        return F(0)
+    e = (x.numerator.bit_length() - x.denominator.bit_length()) // 2 - 64
+    while True:
+        a = x / F(4) ** e
+        q = isqrt(a.numerator // a.denominator)
+        if q >= 2**64:
+            e += 1
+        elif q < 2**63:
+            e -= 1
+        else:
+            break
+    half = (F(q) + F(1, 2)) ** 2
+    if a > half or (a == half and q % 2 == 1):
+        q += 1
+    return F(q) * F(2) ** e
+
+
+def read(text):
+    def invalid():
+        raise Failure("'%s' - неверное дробное значение" % text)
+
+    i, n = 0, len(text)
+    while i < n and text[i] == " ":
+        i += 1
+    negative = False
+    if i < n and text[i] in "+-":
+        negative = text[i] == "-"
+        i += 1
+    mantissa, fraction_digits, consumed = F(0), 0, False
+    while i < n and text[i] in "0123456789":
+        mantissa = ext(mantissa * 10 + int(text[i]))
+        i += 1
+        consumed = True
+    if i < n and text[i] == ",":
+        i += 1
+        consumed = True
+        while i < n and text[i] in "0123456789":
+            mantissa = ext(mantissa * 10 + int(text[i]))
+            i += 1
+            fraction_digits += 1
+    if not consumed:
+        invalid()
+    exponent = 0
+    if i < n and text[i] in "Ee":
+        i += 1
+        negative_exponent = False
+        if i < n and text[i] in "+-":
+            negative_exponent = text[i] == "-"
+            i += 1
+        while i < n and text[i] in "0123456789" and exponent < 500:
+            exponent = exponent * 10 + int(text[i])
+            i += 1
+        if negative_exponent:
+            exponent = -exponent
+    while i < n and text[i] == " ":
+        i += 1
+    if i != n:
+        invalid()
+    scale = exponent - fraction_digits
+    if mantissa != 0 and scale > 0:
+        mantissa = ext(mantissa * ext(F(10) ** scale))
+    elif mantissa != 0 and scale < 0:
+        mantissa = ext(mantissa / ext(F(10) ** -scale))
+    return -mantissa if negative else mantissa
+
+
+def write(x, precision):
+    p = max(2, min(18, precision))
+    if x == 0:
+        return "0"
+    m = abs(x)
+    e = 0
+    while m >= F(10) ** e:
+        e += 1
+    while m < F(10) ** (e - 1):
+        e -= 1
+    scaled = m / F(10) ** (e - 18)
+    q, r = divmod(scaled.numerator, scaled.denominator)
+    rest = F(r, scaled.denominator)
+    if rest > F(1, 2) or (rest == F(1, 2) and q % 2 == 1):
+        q += 1
+    digits = str(q)
+    if len(digits) == 19:
+        digits, e = digits[:18], e + 1
+    if p < 18 and digits[p] >= "5":
+        digits = str(int(digits[:p]) + 1)
+        if len(digits) > p:
+            digits, e = "1", e + 1
+    else:
+        digits = digits[:p]
+    digits = digits.rstrip("0")
+    k = len(digits)
+    if e > p or e < -3:
+        out = digits[0] + ("," + digits[1:] if k > 1 else "") + "E" + str(e - 1)
+    elif e <= 0:
+        out = "0," + "0" * -e + digits
+    elif k < e:
+        out = digits + "0" * (e - k)
+    else:
+        out = digits[:e] + ("," + digits[e:] if k > e else "")
+    return ("-" if x < 0 else "") + out
+
+
+STUDENT = {
+    4: (2.92, 4.303, 9.925), 5: (2.353, 3.182, 5.841), 6: (2.132, 2.776, 4.604),
+    7: (2.015, 2.571, 4.032), 8: (1.943, 2.447, 3.707), 9: (1.895, 2.365, 3.499),
+    10: (1.86, 2.306, 3.355), 11: (1.833, 2.262, 3.25),
+}
+
+
+def calculate(item, texts):
+    n = len(texts)
+    t = F(STUDENT[n + 1][item])  # the double nearest the table's decimal
+    values = [read(text) for text in texts]
+    total = F(0)
+    for v in values:
+        total = dbl(ext(v + total))
+    mean = dbl(ext(total / n))
+    p = max([3] + [sum(c.isdigit() for c in text) for text in texts])
+    deviations = [write(dbl(ext(v - mean)), p + 1) for v in values]
+    squares = F(0)
+    for text in deviations:
+        d = read(text)
+        squares = dbl(ext(ext(d * d) + squares))
+    s = dbl(ext_sqrt(ext(squares / (n * (n - 1)))))
+    a = ext(s * t)
+    if mean == 0:
+        raise Failure("Нецелочисленное деление на ноль" if a != 0 else
+                      "Неверная операция с дробными числами")
+    r = ext(a / mean)
+    errors = (write(mean, p + 1), write(a, p - 2), write(r, p - 2))
+    line = "x = %s ± %s;   %s" % errors
+    caption = "Результат: X = %s ± %s;  %s" % errors
+    return "|".join(["OK", write(mean, p), write(t, 15), write(s, p - 1), errors[1],
+                     errors[2], line] + deviations + [caption])
+
+
+def random_reading(rng):
+    kind = rng.random()
+    if kind < 0.25:
+        return "%d,%d" % (rng.randint(90, 110), rng.randint(0, 9))
+    if kind < 0.4:
+        return "%d,%02d" % (rng.randint(0, 20), rng.randint(0, 99))
+    if kind < 0.5:
+        return "0," + "0" * rng.randint(0, 6) + str(rng.randint(1, 99999))
+    if kind < 0.6:
+        return str(rng.randint(-50, 50))
+    if kind < 0.7:
+        return "%d,%dE%d" % (rng.randint(1, 99), rng.randint(0, 999), rng.randint(-300, 300))
+    if kind < 0.8:
+        return "".join(rng.choice("0123456789") for _ in range(rng.randint(15, 24)))
+    if kind < 0.9:
+        return "-" * (rng.random() < 0.3) + "%d,%0*d" % (
+            rng.randint(0, 999), rng.randint(1, 10), rng.randint(0, 10**9))
+    return rng.choice(["1", "0", "-1", "1E-5", "5E-4", "+3,", "9,9999", "99,995", ",5"])
+
+
+def random_case(rng):
+    n = rng.randint(3, 10)
+    if rng.random() < 0.5:
+        readings = [random_reading(rng) for _ in range(n)]
+    else:  # close readings, as a real measurement gives
+        scale = rng.choice([1, 10, 100, 1000, 0.01, 1e-5])
+        places = rng.randint(1, 6)
+        centre = rng.uniform(1, 9)
+        readings = [("%.*f" % (places, scale * (centre + rng.uniform(-0.1, 0.1)))).replace(".", ",")
+                    for _ in range(n)]
+    return rng.randint(0, 2), readings
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("driver")
+    parser.add_argument("--cases", type=int, default=400)
+    parser.add_argument("--seed", type=int, default=20261215)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    cases = [random_case(rng) for _ in range(args.cases)]
+    stdin = "".join("%d %s\n" % (item, " ".join(readings)) for item, readings in cases)
+    shown = subprocess.run([args.driver], input=stdin, capture_output=True, text=True,
+                           check=True).stdout.splitlines()
+    if len(shown) != len(cases):
+        print("driver answered %d of %d cases" % (len(shown), len(cases)))
+        return 1
+    failed = 0
+    for (item, readings), got in zip(cases, shown):
+        try:
+            expected = calculate(item, readings)
+        except Failure as failure:
+            expected = "ERR|" + str(failure)
+        if got != expected:
+            failed += 1
+            if failed <= 5:
+                print("case: %d %s\n  expected %s\n  shown    %s" % (item, " ".join(readings),
+                                                                   expected, got))
+    print("seed %d: %d passed, %d failed" % (args.seed, len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
