@@ -31,7 +31,7 @@ test: build
 bench:
 	@MIRELO_EXTRA_DEPS=1 scripts/install-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS)
+	cmake --build build-bench -j $(JOBS) --target mirelo_bench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/mirelo_bench
 
 test-asan:
@@ -43,7 +43,7 @@ test-asan:
 fuzz:
 	@MIRELO_EXTRA_DEPS=1 scripts/install-deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELO_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers build-fuzz
 
 format:

@@ -1,6 +1,14 @@
 #include "table/MeasurementGrid.h"
 
+#include "table/CellDelegate.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -103,8 +111,9 @@ QVariant GridStore::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 MeasurementGrid::MeasurementGrid(QWidget *parent)
-    : QTableView(parent), m_store(new GridStore(this)) {
+    : QTableView(parent), m_store(new GridStore(this)), m_delegate(new CellDelegate(this)) {
     setModel(m_store);
+    setItemDelegate(m_delegate);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(24);
     verticalHeader()->setMinimumSectionSize(24);
@@ -113,11 +122,23 @@ MeasurementGrid::MeasurementGrid(QWidget *parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Typing, F2, a double click or a click on the current cell edit it; moving does not.
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     setDefaultColWidth(m_defaultColWidth);
+    setCurrentIndex(m_store->index(0, 1));
+    // The selected cells look different with and without the focus, so a focus change
+    // anywhere near the table redraws it.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            const auto near = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+            if (near(old) || near(now))
+                viewport()->update();
+        });
+    }
 }
 
 void MeasurementGrid::setRowCount(int n) {
@@ -154,4 +175,247 @@ void MeasurementGrid::setDefaultColWidth(int width) {
 
 int MeasurementGrid::ColWidths(int col) const {
     return columnWidth(col);
+}
+
+QColor MeasurementGrid::Color() const {
+    return viewport()->palette().color(viewport()->backgroundRole());
+}
+
+QColor MeasurementGrid::FontColor() const {
+    return palette().color(QPalette::Text);
+}
+
+void MeasurementGrid::submitEdit() {
+    if (QWidget *editor = m_delegate->editor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void MeasurementGrid::cancelEdit() {
+    if (QWidget *editor = m_delegate->editor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool MeasurementGrid::isEditing() const {
+    return m_delegate->editor() != nullptr;
+}
+
+bool MeasurementGrid::isActiveControl() const {
+    const QWidget *focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void MeasurementGrid::copySelection() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    int top = selected.first().row(), bottom = top;
+    int left = selected.first().column(), right = left;
+    for (const QModelIndex &index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QStringList lines;
+    for (int row = top; row <= bottom; ++row) {
+        QStringList fields;
+        for (int col = left; col <= right; ++col) {
+            const bool isSelected = selectionModel()->isSelected(m_store->index(row, col));
+            fields << (isSelected ? Cells(col, row + 1) : QString());
+        }
+        lines << fields.join(u'\t');
+    }
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+QStringList PastedReadings(const QString &text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList readings;
+    for (const QString &line : text.split(lineBreak))
+        readings << line.section(u'\t', 0, 0).trimmed().replace(u'.', u',');
+    while (!readings.isEmpty() && readings.last().isEmpty())
+        readings.removeLast();
+    return readings;
+}
+
+void MeasurementGrid::pasteReadings(const QString &text) {
+    if (!m_store->editable())
+        return;
+    const QStringList readings = PastedReadings(text);
+    if (readings.isEmpty())
+        return;
+    const int first = std::max(Row(), 1);
+    const int last =
+        std::min(first + static_cast<int>(readings.size()) - 1, GridStore::MaxRows - 1);
+    if (last >= RowCount())
+        setRowCount(last + 1);
+    for (int row = first; row <= last; ++row)
+        setCells(1, row, readings.at(row - first));
+    setCurrentIndex(m_store->index(last - 1, 1));
+}
+
+void MeasurementGrid::cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const {
+    if (m_drawCell)
+        m_drawCell(painter, index.column(), index.row() + 1, option);
+}
+
+namespace {
+
+// What a keystroke types as the key-press handler sees it. Shortcuts type nothing.
+QString typedText(const QKeyEvent &event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QString(MeasurementGrid::EnterKey);
+    case Qt::Key_Escape:
+        return QString(MeasurementGrid::EscKey);
+    default:
+        return event.text();
+    }
+}
+
+// The key code that goes with a replacement text, for receivers that look at the code.
+int keyFor(const QString &text) {
+    if (text.size() == 1 && text.front() > u' ' && text.front() < QChar(0x7f))
+        return text.front().toUpper().unicode();
+    return Qt::Key_unknown;
+}
+
+} // namespace
+
+QString MeasurementGrid::handleTyped(QObject *receiver, const QString &typed, bool &used) {
+    QString remaining;
+    used = false;
+    for (const QChar ch : typed) {
+        QChar key = ch;
+        m_keyPress(receiver, key);
+        // As in any grid, Enter ends the edit keeping the text and Esc ends it dropping it;
+        // neither goes further.
+        if (key == EnterKey) {
+            submitEdit();
+            used = true;
+        } else if (key == EscKey) {
+            cancelEdit();
+            used = true;
+        } else if (!key.isNull()) {
+            remaining += key;
+        }
+    }
+    return remaining;
+}
+
+bool MeasurementGrid::filterTypedKey(QObject *receiver, QKeyEvent *event,
+                                     const std::function<void(QKeyEvent *)> &deliver) {
+    if (m_dispatching || !m_keyPress)
+        return false;
+    const QString typed = typedText(*event);
+    if (typed.isEmpty())
+        return false;
+    bool used = false;
+    const QString remaining = handleTyped(receiver, typed, used);
+    if (!used && remaining == typed)
+        return false;
+    event->accept();
+    if (!used && !remaining.isEmpty()) {
+        QKeyEvent replacement(event->type(), keyFor(remaining), event->modifiers(), remaining,
+                              event->isAutoRepeat(), event->count());
+        const QScopedValueRollback guard(m_dispatching, true);
+        deliver(&replacement);
+    }
+    return true;
+}
+
+bool MeasurementGrid::filterCommittedText(QObject *receiver, QInputMethodEvent *event,
+                                          const std::function<void(QInputMethodEvent *)> &deliver) {
+    const QString typed = event->commitString();
+    if (m_dispatching || !m_keyPress || typed.isEmpty())
+        return false;
+    bool used = false;
+    const QString remaining = handleTyped(receiver, typed, used);
+    if (!used && remaining == typed)
+        return false;
+    event->accept();
+    QInputMethodEvent replacement(event->preeditString(), event->attributes());
+    replacement.setCommitString(remaining, event->replacementStart(), event->replacementLength());
+    const QScopedValueRollback guard(m_dispatching, true);
+    deliver(&replacement);
+    return true;
+}
+
+bool MeasurementGrid::editorKeyPress(QWidget *editor, QKeyEvent *event) {
+    if (m_dispatching)
+        return false;
+    // A column of readings replaces the edit; a single one goes into the editor's text.
+    if (event->matches(QKeySequence::Paste)) {
+        const QStringList readings = PastedReadings(QGuiApplication::clipboard()->text());
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (readings.size() == 1 && line) {
+            line->insert(readings.front());
+            return true;
+        }
+        if (readings.size() <= 1)
+            return false;
+        cancelEdit();
+        pasteReadings(QGuiApplication::clipboard()->text());
+        return true;
+    }
+    return filterTypedKey(
+        editor, event, [editor](QKeyEvent *typed) { QCoreApplication::sendEvent(editor, typed); });
+}
+
+bool MeasurementGrid::editorInputMethod(QWidget *editor, QInputMethodEvent *event) {
+    return filterCommittedText(editor, event, [editor](QInputMethodEvent *typed) {
+        QCoreApplication::sendEvent(editor, typed);
+    });
+}
+
+void MeasurementGrid::inputMethodEvent(QInputMethodEvent *event) {
+    const auto handle = [this](QInputMethodEvent *typed) {
+        const bool opensEditor =
+            !isEditing() && typed->preeditString().isEmpty() && !typed->commitString().isEmpty();
+        QTableView::inputMethodEvent(typed);
+        // The view opens the editor for text committed without composing but does not pass
+        // the text on to it.
+        if (QWidget *editor = m_delegate->editor(); opensEditor && editor)
+            QCoreApplication::sendEvent(editor, typed);
+    };
+    if (filterCommittedText(this, event, handle))
+        return;
+    const QScopedValueRollback guard(m_dispatching, true);
+    handle(event);
+}
+
+void MeasurementGrid::keyPressEvent(QKeyEvent *event) {
+    if (!m_dispatching) {
+        if (filterTypedKey(this, event,
+                           [this](QKeyEvent *typed) { QTableView::keyPressEvent(typed); }))
+            return;
+        if (event->matches(QKeySequence::Copy)) {
+            copySelection();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            pasteReadings(QGuiApplication::clipboard()->text());
+            return;
+        }
+    }
+    // The view hands the keystroke on to a cell editor it opens; the handler has seen it.
+    const QScopedValueRollback guard(m_dispatching, true);
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex MeasurementGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!next.isValid() || next.column() != 0)
+        return next;
+    if (action == MovePrevious) {
+        const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+        return row > 0 ? m_store->index(row - 1, ColCount() - 1) : currentIndex();
+    }
+    return m_store->index(next.row(), 1);
 }

@@ -1,15 +1,29 @@
-// Demo mode and working mode of the measurement table, and the refresh command.
+// Demo mode and working mode of the measurement table, the refresh command, the rules for
+// typed characters and the drawing of the selected cell.
 
 #include "table/MeasurementGrid.h"
 #include "table/RandomSource.h"
+#include "ui/ErrorBox.h"
 #include "ui/UInaccur.h"
 
 #include <QCheckBox>
 #include <QLineSeries>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 
 namespace {
 const QString WorkingModeHint =
     QStringLiteral("Введите ваши данные. Enter - добавить строку; Esc - убрать строку.");
+}
+
+void TMainForm::connectGridHandlers() {
+    DatGrid->setKeyPressHandler([this](QObject *sender, QChar &key) {
+        ErrorBox::guard(this, [&] { DatGridKeyPress(sender, key); });
+    });
+    DatGrid->setDrawCellHandler(
+        [this](QPainter *canvas, int col, int row, const QStyleOptionViewItem &cell) {
+            ErrorBox::guard(this, [&] { DatGridDrawCell(DatGrid, canvas, col, row, cell); });
+        });
 }
 
 void TMainForm::ClearGrid() {
@@ -19,6 +33,7 @@ void TMainForm::ClearGrid() {
     for (int r = 1; r < DatGrid->RowCount(); ++r) {
         for (int c = 2; c < DatGrid->ColCount(); ++c)
             DatGrid->setCells(c, r, QString());
+        // Drawn in working mode too, so both modes use the random source alike.
         const int k = RandomDigit();
         if (demoMode)
             DatGrid->setCells(1, r, DemoReading(k));
@@ -38,16 +53,67 @@ void TMainForm::demoCheckClick(QObject *Sender) {
         demoCheck->setText(QStringLiteral("Рабочий режим"));
         DatGrid->store()->setEditable(true);
         DatGrid->setToolTip(WorkingModeHint);
-        DatGrid->viewport()->setCursor(Qt::PointingHandCursor);
+        DatGrid->setCursor(Qt::PointingHandCursor);
         DatGrid->setRowCount(2);
         DatGrid->setRow(DatGrid->RowCount() - 1);
         DatGrid->setFocus();
     } else {
         demoCheck->setText(QStringLiteral("Деморежим"));
+        // Still with the working mode's rows: those get new readings once more.
         ClearGrid();
         DatGrid->store()->setEditable(false);
         DatGrid->setRowCount(11);
         DatGrid->setToolTip(QString());
-        DatGrid->viewport()->setCursor(Qt::ArrowCursor);
+        DatGrid->setCursor(Qt::ArrowCursor);
     }
+}
+
+void TMainForm::DatGridKeyPress(QObject *, QChar &Key) {
+    const char16_t c = Key.unicode();
+    // Latin a..z and Cyrillic а..я; ё (U+0451) lies outside and stays.
+    if ((c >= u'a' && c <= u'z') || (c >= u'\u0430' && c <= u'\u044f'))
+        Key = u'1';
+    if (Key == u'.')
+        Key = u',';
+    if (Key == MeasurementGrid::EnterKey) {
+        // The reading being typed goes into its cell before the row count changes.
+        DatGrid->submitEdit();
+        if (DatGrid->RowCount() < 11) {
+            DatGrid->setRowCount(DatGrid->RowCount() + 1);
+            DatGrid->setRow(DatGrid->RowCount() - 1);
+            DatGrid->setFocus();
+        }
+    } else if (Key == MeasurementGrid::EscKey) {
+        DatGrid->cancelEdit();
+        if (DatGrid->RowCount() > 2) {
+            DatGrid->setRowCount(DatGrid->RowCount() - 1);
+            DatGrid->setRow(DatGrid->RowCount() - 1);
+            DatGrid->setFocus();
+        }
+    }
+}
+
+void TMainForm::DatGridDrawCell(QObject *, QPainter *Canvas, int ACol, int ARow,
+                                const QStyleOptionViewItem &Cell) {
+    if (DatGrid->isActiveControl() || !(Cell.state & QStyle::State_Selected))
+        return;
+    QColor background;
+    if (!demoCheck->isChecked()) {
+        background = DatGrid->Color();
+    } else {
+        // The highlight the standard drawing used for this cell.
+        const QPalette::ColorGroup group =
+            !(Cell.state & QStyle::State_Enabled)  ? QPalette::Disabled
+            : !(Cell.state & QStyle::State_Active) ? QPalette::Inactive
+                                                   : QPalette::Active;
+        background = Cell.palette.color(group, QPalette::Highlight);
+    }
+    Canvas->save();
+    Canvas->setClipRect(Cell.rect);
+    Canvas->fillRect(Cell.rect, background);
+    Canvas->setPen(DatGrid->FontColor());
+    Canvas->setFont(Cell.font);
+    Canvas->drawText(Cell.rect.adjusted(2, 2, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, DatGrid->Cells(ACol, ARow));
+    Canvas->restore();
 }

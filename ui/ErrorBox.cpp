@@ -21,8 +21,15 @@ void ErrorBox::show(QWidget *parent, const QString &message) {
         presenter()(parent, ApplicationTitle, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok, parent);
-    box.exec();
+    createBox(parent, ApplicationTitle, text)->exec();
+}
+
+std::unique_ptr<QMessageBox> ErrorBox::createBox(QWidget *parent, const QString &caption,
+                                                 const QString &text) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                                             parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 ErrorBox::Presenter ErrorBox::setPresenter(Presenter replacement) {

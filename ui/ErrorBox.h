@@ -7,7 +7,9 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 inline const QString ApplicationTitle = QStringLiteral("Mirelo");
@@ -18,6 +20,11 @@ using Presenter = std::function<void(QWidget *parent, const QString &caption, co
 
 // The message with a full stop appended when its last character has a higher code than '.'.
 QString withFullStop(const QString &message);
+
+// The box the default presenter shows: critical icon, the caption, `text` as plain text (a
+// reading such as "<b>" is shown as typed) and a single OK button.
+std::unique_ptr<QMessageBox> createBox(QWidget *parent, const QString &caption,
+                                       const QString &text);
 
 void show(QWidget *parent, const QString &message);
 // Returns the presenter it replaces; an empty presenter restores the message box.

@@ -1,5 +1,7 @@
 #pragma once
 // A label that reports the mouse entering, leaving and clicking it, for the authors' link.
+// Enter and leave are reported in pairs only, a hide counting as a leave, so a handler that
+// pushes something on entering and pops it on leaving never gets out of step.
 
 #include <QLabel>
 
@@ -7,6 +9,9 @@ class LinkLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+    // Between a reported enter and its leave.
+    bool isHovered() const { return m_hovered; }
 
 signals:
     void mouseEntered();
@@ -16,5 +21,11 @@ signals:
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void reportLeave();
+
+    bool m_hovered = false;
 };

@@ -4,29 +4,40 @@
 #include "ui/UInaccur.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
+namespace {
+
+// Without a display, `make run` shows the window as a picture after a calculation on the
+// demonstration readings.
+int saveSnapshot(TMainForm &MainForm, const QString &path) {
+    MainForm.show();
+    QApplication::processEvents();
+    MainForm.Step3->trigger();
+    // The chart and the caption lay themselves out on the next pass of the event loop.
+    QApplication::processEvents();
+    if (!MainForm.saveSnapshot(path)) {
+        std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The title of every error box and the program's name; not a display name, which Qt would
+    // append to the window's caption.
     QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setDesktopFileName(QStringLiteral("mirelo"));
 
     TMainForm MainForm;
     const QStringList arguments = QApplication::arguments();
     const qsizetype snapshot = arguments.indexOf(QStringLiteral("--snapshot"));
-    if (snapshot > 0 && snapshot + 1 < arguments.size()) {
-        // Without a display, `make run` shows the window as a picture after a calculation.
-        MainForm.show();
-        QApplication::processEvents();
-        MainForm.Step3->trigger();
-        QApplication::processEvents();
-        const bool saved = MainForm.saveSnapshot(arguments.at(snapshot + 1));
-        if (!saved)
-            std::fprintf(stderr, "mirelo: could not write %s\n",
-                         qPrintable(arguments.at(snapshot + 1)));
-        return saved ? 0 : 1;
-    }
+    if (snapshot > 0 && snapshot + 1 < arguments.size())
+        return saveSnapshot(MainForm, arguments.at(snapshot + 1));
     MainForm.show();
     return QApplication::exec();
 }

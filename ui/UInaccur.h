@@ -16,7 +16,9 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineSeries;
+class QPainter;
 class QSplitter;
+class QStyleOptionViewItem;
 class QTextEdit;
 class QToolButton;
 class LinkLabel;
@@ -90,6 +92,10 @@ public:
     void ClearGrid();
     void bbUpdateClick(QObject *Sender);
     void demoCheckClick(QObject *Sender);
+    void DatGridKeyPress(QObject *Sender, QChar &Key);
+    // Cell: the rectangle, state, palette and font of the cell's standard drawing.
+    void DatGridDrawCell(QObject *Sender, QPainter *Canvas, int ACol, int ARow,
+                         const QStyleOptionViewItem &Cell);
 
     // Window (ui/).
     void FormCreate(QObject *Sender);
@@ -98,6 +104,9 @@ public:
     void URLMouseEnter(QObject *Sender);
     void URLMouseLeave(QObject *Sender);
     void URLClick(QObject *Sender);
+    // Runs after the standard drawing of a result list cell; ARow 1 is the first pair.
+    void ResListDrawCell(QObject *Sender, QPainter *Canvas, int ACol, int ARow,
+                         const QStyleOptionViewItem &Cell);
     bool LoadResID(QTextEdit *edit, int id);
     void HelpExecute(QObject *Sender);
     void bbAboutClick(QObject *Sender);
@@ -113,9 +122,18 @@ private:
     void createTopBar();
     void createBottomBar();
     void createBase();
+    // HelpRed's settings (ui/HelpPanel.cpp).
+    void setupHelpPanel();
     void createChart();
     void createActions();
     void connectHandlers();
+    void connectGridHandlers();
+    void setAccessibleTexts();
+    // Lays the hidden window out at once: Qt would size the children only when shown, and
+    // the initial fill reads the table's real width.
+    void applyLayoutNow(QWidget *widget);
+    // Keeps every chart point inside the axes and the chart's description in step with them.
+    void chartPointsChanged();
     // Empties what a calculation writes: result values, caption, deviations, chart points.
     void clearCalculationOutput();
     // Makes `item` the selected probability; -1 selects none and keeps the typed text.

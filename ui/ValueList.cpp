@@ -1,6 +1,22 @@
 #include "ui/ValueList.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+
+// Hands every cell to the list's draw-cell handler once the standard drawing is done.
+class ValueListDelegate : public QStyledItemDelegate {
+public:
+    explicit ValueListDelegate(ValueList *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        m_list->cellDrawn(painter, option, index);
+    }
+
+private:
+    ValueList *m_list;
+};
 
 int ValueListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(pairs.size());
@@ -11,10 +27,26 @@ int ValueListModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant ValueListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (!index.isValid())
         return {};
     const auto &pair = pairs[static_cast<std::size_t>(index.row())];
-    return index.column() == 0 ? pair.first : pair.second;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return index.column() == 0 ? pair.first : pair.second;
+    case Qt::BackgroundRole:
+        if (index.column() == 0 && m_fixedColor.isValid())
+            return m_fixedColor;
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ValueListModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return index.column() == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QVariant ValueListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -40,14 +72,28 @@ void ValueListModel::append(const QString &key, const QString &value) {
     endInsertRows();
 }
 
+void ValueListModel::setFixedColor(const QColor &color) {
+    m_fixedColor = color;
+    emit dataChanged(index(0, 0), index(rowCount({}) - 1, 0), {Qt::BackgroundRole});
+}
+
 ValueList::ValueList(QWidget *parent) : QTableView(parent), m_model(new ValueListModel(this)) {
     setModel(m_model);
+    setItemDelegate(new ValueListDelegate(this));
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setColumnWidth(0, 200);
+    setShowGrid(true);
+    // Tab goes on to the next control: the list has a single column to move in.
+    setTabKeyNavigation(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The value column takes whatever width the key column leaves.
     horizontalHeader()->setStretchLastSection(true);
+    setColumnWidth(0, 200);
+    setColumnWidth(1, 227);
     setCurrentIndex(m_model->index(0, 1));
 }
 
@@ -93,4 +139,30 @@ QString ValueList::Cells(int col, int row) const {
         return {};
     const auto &pair = m_model->pairs[static_cast<std::size_t>(row - 1)];
     return col == 0 ? pair.first : pair.second;
+}
+
+void ValueList::setFixedColor(const QColor &color) {
+    m_model->setFixedColor(color);
+    QPalette headerPalette = horizontalHeader()->palette();
+    headerPalette.setColor(QPalette::Button, color);
+    horizontalHeader()->setPalette(headerPalette);
+}
+
+QColor ValueList::Color() const {
+    return viewport()->palette().color(viewport()->backgroundRole());
+}
+
+QColor ValueList::FontColor() const {
+    return palette().color(QPalette::Text);
+}
+
+bool ValueList::isActiveControl() const {
+    const QWidget *focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void ValueList::cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const {
+    if (m_drawCell)
+        m_drawCell(painter, index.column(), index.row() + 1, option);
 }

@@ -1,0 +1,16 @@
+// Start-up probe: the program's window, built as main() builds it, until its first frame.
+
+#include "bench/FirstFrame.h"
+#include "ui/ErrorBox.h"
+#include "ui/UInaccur.h"
+
+int main(int argc, char *argv[]) {
+    const long long start = bench::processStartNs(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+
+    TMainForm MainForm;
+    bench::FirstFrameProbe probe(&MainForm, start);
+    MainForm.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,40 @@
+#include "table/CellDelegate.h"
+
+#include "table/MeasurementGrid.h"
+
+#include <QKeyEvent>
+
+CellDelegate::CellDelegate(MeasurementGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const {
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
+    return editor;
+}
+
+void CellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {
+    if (editor == m_editor)
+        m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    m_grid->cellDrawn(painter, option, index);
+}
+
+// The view installs the delegate as the editor's event filter, so this runs before the editor
+// handles a key, and before the delegate's own Enter/Esc/Tab handling.
+bool CellDelegate::eventFilter(QObject *object, QEvent *event) {
+    if (object == m_editor) {
+        if (event->type() == QEvent::KeyPress &&
+            m_grid->editorKeyPress(m_editor, static_cast<QKeyEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::InputMethod &&
+            m_grid->editorInputMethod(m_editor, static_cast<QInputMethodEvent *>(event)))
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

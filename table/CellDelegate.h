@@ -1,0 +1,31 @@
+#pragma once
+// The measurement table's cells: their editor and their drawing. Keys typed into the editor
+// reach the table's key-press handler before the editor sees them, and every cell goes to the
+// table's draw-cell handler once the standard drawing is done.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class MeasurementGrid;
+
+class CellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CellDelegate(MeasurementGrid *grid);
+
+    // The editor open on a cell, or null.
+    QWidget *editor() const { return m_editor; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    MeasurementGrid *m_grid;
+    mutable QPointer<QWidget> m_editor;
+};

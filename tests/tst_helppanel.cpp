@@ -1,0 +1,257 @@
+#include "table/MeasurementGrid.h"
+#include "ui/ErrorBox.h"
+#include "ui/LinkLabel.h"
+#include "ui/UInaccur.h"
+#include "ui/ValueList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records, in order, the controls whose enabled state changes.
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(const QList<QWidget *> &controls) {
+        for (QWidget *control : controls)
+            control->installEventFilter(this);
+    }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::EnabledChange &&
+            (names.isEmpty() || names.back() != watched->objectName()))
+            names << watched->objectName();
+        return false;
+    }
+};
+
+QTextCharFormat formatAt(const QTextDocument &document, const QString &text) {
+    QTextCursor at = document.find(text);
+    at.setPosition(at.selectionStart() + 1);
+    return at.charFormat();
+}
+
+int imageCount(const QTextDocument &document) {
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            count += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class HelpPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void panelSettings();
+    void buttonOpensAndClosesItsDocument_data();
+    void buttonOpensAndClosesItsDocument();
+    void typedTextIsGoneAfterReopening();
+    void tableKeysStillWorkWhileShown_data();
+    void tableKeysStillWorkWhileShown();
+    void missingResourceChangesNothing();
+    void helpDocumentContents();
+    void aboutDocumentContents();
+
+private:
+    QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
+    void click(const QString &name) { QTest::mouseClick(control(name), Qt::LeftButton); }
+
+    std::unique_ptr<TMainForm> m_form;
+    QStringList m_errors;
+    ErrorBox::Presenter m_previousPresenter;
+};
+
+void HelpPanelTest::init() {
+    m_errors.clear();
+    m_previousPresenter = ErrorBox::setPresenter(
+        [this](QWidget *, const QString &, const QString &text) { m_errors << text; });
+    m_form = std::make_unique<TMainForm>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void HelpPanelTest::cleanup() {
+    m_form.reset();
+    ErrorBox::setPresenter(m_previousPresenter);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+}
+
+void HelpPanelTest::panelSettings() {
+    QTextEdit *help = m_form->HelpRed;
+    QVERIFY(help->isHidden());
+    QCOMPARE(help->frameShape(), QFrame::NoFrame);
+    QCOMPARE(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!help->isReadOnly());
+    QCOMPARE(help->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(help->palette().color(QPalette::Text), QColor(0, 255, 0));
+    QCOMPARE(help->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(help->font().pixelSize(), 11);
+}
+
+void HelpPanelTest::buttonOpensAndClosesItsDocument_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<QStringList>("locked");
+
+    const QStringList common{"demoCheck", "bbClose", "bbResult", "bbUpdate", "Proba"};
+    QTest::newRow("help locks the about button")
+        << "bbHelp"
+        << "Погрешность прямого измерения" << (common + QStringList{"bbAbout"});
+    QTest::newRow("about locks the help button")
+        << "bbAbout"
+        << "позволяет рассчитывать погрешности прямых измерений."
+        << (common + QStringList{"bbHelp"});
+}
+
+void HelpPanelTest::buttonOpensAndClosesItsDocument() {
+    QFETCH(QString, button);
+    QFETCH(QString, shownText);
+    QFETCH(QStringList, locked);
+    QList<QWidget *> lockedControls;
+    for (const QString &name : locked)
+        lockedControls << control(name);
+    EnabledChanges changes(lockedControls);
+    QTextEdit *help = m_form->HelpRed;
+
+    click(button);
+    QVERIFY(help->isVisible());
+    QVERIFY2(help->toPlainText().contains(shownText), qPrintable(help->toPlainText().left(200)));
+    QCOMPARE(help->geometry(), m_form->ResultPnl->geometry());
+    QWidget *onTop = help->parentWidget()->childAt(m_form->ResultPnl->geometry().center());
+    QVERIFY2(onTop == help || help->isAncestorOf(onTop), "the panel covers the result area");
+    QCOMPARE(changes.names, locked);
+    for (QWidget *c : lockedControls)
+        QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    for (QWidget *c : {control(button), static_cast<QWidget *>(m_form->DatGrid),
+                       static_cast<QWidget *>(m_form->URL)})
+        QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    // A button bound to an action follows the action whenever it changes.
+    m_form->Help->setStatusTip(QStringLiteral("Справка по погрешностям"));
+    QCOMPARE(m_form->bbHelp->isEnabled(), button == u"bbHelp");
+    click(locked.last()); // the other document's button is locked
+    QVERIFY(help->toPlainText().contains(shownText));
+
+    changes.names.clear();
+    click(button);
+    QVERIFY(help->isHidden());
+    QCOMPARE(changes.names, locked);
+    for (QWidget *c : lockedControls)
+        QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(m_form->ResList->isVisible());
+
+    click(button); // and it opens again
+    QVERIFY(help->isVisible());
+    QVERIFY(help->toPlainText().contains(shownText));
+}
+
+void HelpPanelTest::typedTextIsGoneAfterReopening() {
+    QTextEdit *help = m_form->HelpRed;
+    click(QStringLiteral("bbHelp"));
+    help->setFocus();
+    help->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(help, QStringLiteral("xyzzy "));
+    QVERIFY(help->toPlainText().startsWith(u"xyzzy "));
+
+    click(QStringLiteral("bbHelp"));
+    click(QStringLiteral("bbHelp"));
+    QVERIFY(help->isVisible());
+    QVERIFY(!help->toPlainText().contains(u"xyzzy"));
+    QVERIFY(help->toPlainText().contains(u"Погрешность прямого измерения"));
+}
+
+void HelpPanelTest::tableKeysStillWorkWhileShown_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("help") << "bbHelp";
+    QTest::newRow("about") << "bbAbout";
+}
+
+void HelpPanelTest::tableKeysStillWorkWhileShown() {
+    QFETCH(QString, button);
+    MeasurementGrid *grid = m_form->DatGrid;
+    click(QStringLiteral("demoCheck"));
+    QVERIFY(m_form->demoCheck->isChecked());
+    QCOMPARE(grid->RowCount(), 2);
+
+    click(button);
+    QVERIFY(m_form->HelpRed->isVisible());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->RowCount(), 3);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->RowCount(), 4);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 3);
+    QVERIFY(m_form->HelpRed->isVisible());
+}
+
+void HelpPanelTest::missingResourceChangesNothing() {
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("kept"));
+    QTextDocument *document = edit.document();
+    QVERIFY(!m_form->LoadResID(&edit, 3));
+    QCOMPARE(edit.document(), document);
+    QCOMPARE(edit.toPlainText(), QStringLiteral("kept"));
+}
+
+void HelpPanelTest::helpDocumentContents() {
+    QTextEdit edit;
+    QVERIFY(m_form->LoadResID(&edit, 1));
+    const QTextDocument &document = *edit.document();
+    for (const QString &heading : {QStringLiteral("Погрешность прямого измерения"),
+                                   QStringLiteral("Погрешность косвенного измерения")}) {
+        const QTextCharFormat format = formatAt(document, heading);
+        QVERIFY2(format.fontWeight() == QFont::Bold && format.fontUnderline(), qPrintable(heading));
+    }
+    QCOMPARE(imageCount(document), 27);
+    const QString text = document.toPlainText();
+    for (const QString &step : {QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3."),
+                                QStringLiteral("4."), QStringLiteral("5.")})
+        QVERIFY2(text.contains(u'\n' + step + u'\t'), qPrintable(step));
+    for (const QString &word :
+         {QStringLiteral("класс"), QStringLiteral("Стьюдента"), QStringLiteral("значащих цифр")})
+        QVERIFY2(text.contains(word), qPrintable(word));
+}
+
+void HelpPanelTest::aboutDocumentContents() {
+    QTextEdit edit;
+    QVERIFY(m_form->LoadResID(&edit, 2));
+    const QTextDocument &document = *edit.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        QVERIFY2(block.length() <= 1 || block.blockFormat().alignment() & Qt::AlignHCenter,
+                 qPrintable(block.text()));
+
+    const QTextCharFormat name = formatAt(document, QStringLiteral("«Mirelo»"));
+    QCOMPARE(name.fontWeight(), int(QFont::Bold));
+    QCOMPARE(name.fontPointSize(), 18.0);
+    QCOMPARE(name.foreground().color(), QColor(255, 165, 0));
+
+    const QStringList lines = document.toPlainText().split(u'\n');
+    for (const QString &line :
+         {QStringLiteral("позволяет рассчитывать погрешности прямых измерений."),
+          QStringLiteral("В данной версии,  максимальное число опытов ограничено 10-ю опытами.")}) {
+        QVERIFY2(lines.contains(line), qPrintable(line));
+        const QTextCharFormat format = formatAt(document, line);
+        QCOMPARE(format.fontWeight(), int(QFont::Bold));
+        QCOMPARE(format.foreground().color(), QColor(Qt::blue));
+    }
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                        [](const QString &line) { return line.startsWith(u"Авторы: "); }));
+}
+
+QTEST_MAIN(HelpPanelTest)
+#include "tst_helppanel.moc"

@@ -1,0 +1,553 @@
+// The measurement table driven as a user drives it: the mode check box, typing into the table
+// and its cell editor, Enter and Esc, refresh, copy and paste, and the selected cell's look.
+
+#include "table/MeasurementGrid.h"
+#include "ui/ErrorBox.h"
+#include "ui/UInaccur.h"
+#include "ui/ValueList.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Hint =
+    QStringLiteral("Введите ваши данные. Enter - добавить строку; Esc - убрать строку.");
+const QRegularExpression DemoReadingPattern(QStringLiteral("^10[0-9],0$"));
+
+QWidget *focused() {
+    return QApplication::focusWidget();
+}
+
+// Types `text` into whatever has the focus, one keystroke per character.
+void type(const QString &text) {
+    for (const QChar ch : text) {
+        QWidget *target = focused();
+        QVERIFY(target);
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(target, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), {});
+    }
+}
+
+// Types `text` as an input method commits it, one character at a time.
+void commit(const QString &text) {
+    for (const QChar ch : text) {
+        QWidget *target = focused();
+        QVERIFY(target);
+        QInputMethodEvent event;
+        event.setCommitString(QString(ch));
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget *target = focused();
+    QVERIFY(target);
+    QTest::keyClick(target, key, modifiers);
+}
+
+} // namespace
+
+class TableModesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void checkBoxSwitchesModes_data();
+    void checkBoxSwitchesModes();
+    void disabledCheckBoxCaptionIsGrey();
+    void hintShowsOverTableInWorkingModeOnly();
+    void rowLimitsHold_data();
+    void rowLimitsHold();
+    void rowComingBackKeepsItsTexts();
+    void typedCharacterRules_data();
+    void typedCharacterRules();
+    void enterKeepsTypedReadingAndMovesOn();
+    void escAbandonsEditThenRemovesRow();
+    void leavingWorkingModeRefillsShownRowsOnly();
+    void demoRefreshAfterEscFillsShownRowsOnly();
+    void fiveTypedReadingsCalculate();
+    void pasteFillsValueColumn_data();
+    void pasteFillsValueColumn();
+    void pasteIgnoredInDemoMode();
+    void copyPutsSelectedCellsOnClipboard();
+    void selectedCellLook_data();
+    void selectedCellLook();
+
+private:
+    void enterWorkingMode();
+    // In working mode: each reading typed into the current row, then Enter.
+    void typeReadings(const QStringList &readings);
+    QStringList column(int col) const;
+
+    std::unique_ptr<TMainForm> form;
+    MeasurementGrid *grid = nullptr;
+    QStringList errors;
+};
+
+void TableModesTest::initTestCase() {
+    ErrorBox::setPresenter(
+        [this](QWidget *, const QString &, const QString &text) { errors << text; });
+}
+
+void TableModesTest::init() {
+    errors.clear();
+    form = std::make_unique<TMainForm>();
+    grid = form->DatGrid;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // Focus rules need the active window; without a window manager nobody else activates it.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(focused(), grid);
+}
+
+void TableModesTest::cleanup() {
+    QCOMPARE(errors, QStringList());
+    form.reset();
+}
+
+void TableModesTest::enterWorkingMode() {
+    QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    QVERIFY(form->demoCheck->isChecked());
+}
+
+void TableModesTest::typeReadings(const QStringList &readings) {
+    for (const QString &reading : readings) {
+        type(reading);
+        press(Qt::Key_Return);
+    }
+}
+
+QStringList TableModesTest::column(int col) const {
+    QStringList texts;
+    for (int r = 1; r < GridStore::MaxRows; ++r)
+        texts << grid->Cells(col, r);
+    return texts;
+}
+
+void TableModesTest::checkBoxSwitchesModes_data() {
+    QTest::addColumn<bool>("bySpaceBar");
+    QTest::newRow("mouse click") << false;
+    QTest::newRow("space bar") << true;
+}
+
+void TableModesTest::checkBoxSwitchesModes() {
+    QFETCH(bool, bySpaceBar);
+    QCheckBox *box = form->demoCheck;
+    const auto toggle = [&] {
+        if (bySpaceBar) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+    };
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("Деморежим"));
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    QVERIFY(!grid->Cells(2, 1).isEmpty());
+    QVERIFY(form->Series1->count() > 0);
+    QVERIFY(!form->ResList->Cells(1, 6).isEmpty());
+    const QString firstReading = grid->Cells(1, 1);
+
+    toggle();
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("Рабочий режим"));
+    QCOMPARE(grid->RowCount(), 2);
+    QCOMPARE(grid->Cells(0, 1), QStringLiteral("1"));
+    QCOMPARE(grid->Cells(1, 1), firstReading);
+    QCOMPARE(column(2), QStringList(10, QString()));
+    QCOMPARE(form->ResList->RowCount(), 7);
+    for (int row = 1; row <= 6; ++row)
+        QCOMPARE(form->ResList->Cells(1, row), QString());
+    QCOMPARE(form->LbResult->text(), QString());
+    QCOMPARE(form->Series1->count(), 0);
+    QCOMPARE(form->Series2->count(), 0);
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(focused(), grid);
+    QVERIFY(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    QCOMPARE(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    toggle();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("Деморежим"));
+    QCOMPARE(grid->RowCount(), 11);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
+    QCOMPARE(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TableModesTest::disabledCheckBoxCaptionIsGrey() {
+    QCheckBox *box = form->demoCheck;
+    // The caption's strongest ink: the pixel farthest from the background.
+    const auto ink = [box] {
+        const QImage image = box->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        QColor strongest = background;
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() / 3; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int distance = std::abs(c.red() - background.red()) +
+                                     std::abs(c.green() - background.green()) +
+                                     std::abs(c.blue() - background.blue());
+                if (distance > best) {
+                    best = distance;
+                    strongest = c;
+                }
+            }
+        }
+        return strongest;
+    };
+    const QColor enabledInk = ink();
+    box->setEnabled(false);
+    const QColor disabledInk = ink();
+    QVERIFY2(disabledInk != enabledInk, qPrintable(disabledInk.name()));
+    QVERIFY2(disabledInk.hsvSaturation() < 30, qPrintable(disabledInk.name()));
+}
+
+void TableModesTest::hintShowsOverTableInWorkingModeOnly() {
+    const auto hintOverCell = [this] {
+        QToolTip::hideText();
+        const QPoint pos = grid->visualRect(grid->model()->index(0, 1)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hintOverCell(), QString());
+    enterWorkingMode();
+    QCOMPARE(grid->toolTip(), Hint);
+    QCOMPARE(hintOverCell(), Hint);
+    QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    QCOMPARE(hintOverCell(), QString());
+}
+
+void TableModesTest::rowLimitsHold_data() {
+    QTest::addColumn<bool>("workingMode");
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("working mode: Enter at ten readings") << true << 11 << Qt::Key_Return;
+    QTest::newRow("working mode: Esc at one reading") << true << 2 << Qt::Key_Escape;
+    QTest::newRow("demo mode: Enter at ten readings") << false << 11 << Qt::Key_Return;
+    QTest::newRow("demo mode: Esc at one reading") << false << 2 << Qt::Key_Escape;
+}
+
+void TableModesTest::rowLimitsHold() {
+    QFETCH(bool, workingMode);
+    QFETCH(int, rowsBefore);
+    QFETCH(Qt::Key, key);
+    if (workingMode)
+        enterWorkingMode();
+    const Qt::Key towards = rowsBefore == 11 ? Qt::Key_Return : Qt::Key_Escape;
+    for (int i = 0; i < 10 && grid->RowCount() != rowsBefore; ++i)
+        press(towards);
+    QCOMPARE(grid->RowCount(), rowsBefore);
+    const QStringList values = column(1);
+    const int current = grid->Row();
+
+    press(key);
+    QCOMPARE(grid->RowCount(), rowsBefore);
+    QCOMPARE(column(1), values);
+    QCOMPARE(grid->Row(), current);
+}
+
+void TableModesTest::rowComingBackKeepsItsTexts() {
+    enterWorkingMode();
+    typeReadings(
+        {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")});
+    press(Qt::Key_Escape); // the empty fifth row
+    QCOMPARE(grid->RowCount(), 5);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 3);
+    press(Qt::Key_Return);
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(grid->Row(), 3);
+    QCOMPARE(grid->Cells(0, 3), QStringLiteral("3"));
+    QCOMPARE(grid->Cells(1, 3), QStringLiteral("12"));
+    QCOMPARE(focused(), grid);
+}
+
+void TableModesTest::typedCharacterRules_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byInputMethod");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("Latin q becomes 1") << "q" << false << "1";
+    QTest::newRow("Latin a and z, the ends, become 1") << "az" << false << "11";
+    QTest::newRow("Cyrillic zhe becomes 1") << "ж" << false << "1";
+    QTest::newRow("Cyrillic a and ya, the ends, become 1") << "ая" << false << "11";
+    QTest::newRow("Latin capital Q kept") << "Q" << false << "Q";
+    QTest::newRow("Cyrillic capital ZHE kept") << "Ж" << false << "Ж";
+    QTest::newRow("Cyrillic yo kept") << "ё" << false << "ё";
+    QTest::newRow("full stop becomes comma") << "." << false << ",";
+    QTest::newRow("full stop inside a reading") << "12.5" << false << "12,5";
+    QTest::newRow("digits, comma and sign kept") << "-3,25" << false << "-3,25";
+    QTest::newRow("input method: Cyrillic zhe becomes 1") << "ж" << true << "1";
+    QTest::newRow("input method: full stop inside a reading") << "7.5" << true << "7,5";
+    QTest::newRow("input method: Cyrillic yo kept") << "ё" << true << "ё";
+}
+
+void TableModesTest::typedCharacterRules() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byInputMethod);
+    QFETCH(QString, cell);
+    enterWorkingMode();
+    if (byInputMethod)
+        commit(typed);
+    else
+        type(typed);
+    QVERIFY(grid->isEditing());
+    press(Qt::Key_Return);
+    QCOMPARE(grid->Cells(1, 1), cell);
+}
+
+void TableModesTest::enterKeepsTypedReadingAndMovesOn() {
+    enterWorkingMode();
+    type(QStringLiteral("12,5"));
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("12,5"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("12,5"));
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->Row(), 2);
+    QCOMPARE(focused(), grid);
+    QVERIFY(!grid->isEditing());
+
+    // Row 2 still shows its demonstration reading; typing replaces it.
+    QVERIFY(grid->Cells(1, 2).contains(DemoReadingPattern));
+    type(QStringLiteral("13"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("13"));
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("12,5"));
+    QCOMPARE(grid->Row(), 3);
+}
+
+void TableModesTest::escAbandonsEditThenRemovesRow() {
+    enterWorkingMode();
+    typeReadings({QStringLiteral("7"), QStringLiteral("8")});
+    QCOMPARE(grid->RowCount(), 4);
+
+    // An edit above the last row is dropped, not committed by the move to the new last row.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    type(QStringLiteral("99"));
+    QVERIFY(grid->isEditing());
+    press(Qt::Key_Escape);
+    QVERIFY(!grid->isEditing());
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("7"));
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->Row(), 2);
+    QCOMPARE(focused(), grid);
+
+    // So is an edit in the last row, the one that goes.
+    type(QStringLiteral("55"));
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("8"));
+    QCOMPARE(grid->RowCount(), 2);
+
+    // At one reading, Esc still drops the edit.
+    type(QStringLiteral("44"));
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 2);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("7"));
+}
+
+void TableModesTest::leavingWorkingModeRefillsShownRowsOnly() {
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    const QStringList before = column(1);
+    enterWorkingMode();
+    typeReadings({QStringLiteral("1,5"), QStringLiteral("1,6"), QStringLiteral("1,7")});
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 4);
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    QCOMPARE(grid->Cells(2, 2), QStringLiteral("1,332E-16"));
+
+    QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    QCOMPARE(grid->RowCount(), 11);
+    const QStringList after = column(1);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(after.at(i).contains(DemoReadingPattern), qPrintable(after.at(i)));
+    QCOMPARE(after.mid(3), before.mid(3));
+    QCOMPARE(column(2), QStringList(10, QString()));
+    QCOMPARE(column(0), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+}
+
+void TableModesTest::demoRefreshAfterEscFillsShownRowsOnly() {
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 10);
+    for (int r = 1; r <= 10; ++r)
+        grid->setCells(1, r, QStringLiteral("old"));
+    QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    const QStringList values = column(1);
+    for (int i = 0; i < 9; ++i)
+        QVERIFY2(values.at(i).contains(DemoReadingPattern), qPrintable(values.at(i)));
+    QCOMPARE(values.at(9), QStringLiteral("old"));
+    press(Qt::Key_Return);
+    QCOMPARE(grid->RowCount(), 11);
+    QCOMPARE(grid->Cells(1, 10), QStringLiteral("old"));
+}
+
+void TableModesTest::fiveTypedReadingsCalculate() {
+    form->demoCheck->setFocus();
+    QTest::keyClick(form->demoCheck, Qt::Key_Space);
+    QCOMPARE(focused(), grid);
+    typeReadings({QStringLiteral("12,31"), QStringLiteral("12,35"), QStringLiteral("12.29"),
+                  QStringLiteral("12,33"), QStringLiteral("12,30")});
+    press(Qt::Key_Escape);
+    QCOMPARE(grid->RowCount(), 6);
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    QCOMPARE(form->ResList->Values(QStringLiteral("Среднее арифметическое  <x>")),
+             QStringLiteral("12,32"));
+    QCOMPARE(column(2).mid(0, 5), QStringList({"-0,006", "0,034", "-0,026", "0,014", "-0,016"}));
+    QCOMPARE(form->ResList->Values(QStringLiteral("Дисперсия  S")), QStringLiteral("0,0108"));
+    QCOMPARE(form->ResList->Values(QStringLiteral("Результат")),
+             QStringLiteral("x = 12,316 ± 0,023;   0,0019"));
+    QCOMPARE(form->Series1->count(), 5);
+}
+
+void TableModesTest::pasteFillsValueColumn_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<bool>("whileEditing");
+    QTest::addColumn<QStringList>("pasted");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("spreadsheet column, full stops and CRLF")
+        << "12.5\r\n13.25\r\n14\r\n"
+        << 1 << false << QStringList{"12,5", "13,25", "14"} << 4;
+    QTest::newRow("first field of each tab-separated line")
+        << "1.5\tA\n1.6\tB\n"
+        << 1 << false << QStringList{"1,5", "1,6"} << 3;
+    QTest::newRow("from the current row down")
+        << "7\n8\n9" << 2 << false << QStringList{"7", "8", "9"} << 5;
+    QTest::newRow("a single line into the current cell")
+        << " 3.75 " << 1 << false << QStringList{"3,75"} << 2;
+    QTest::newRow("no more than ten readings")
+        << "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n"
+        << 1 << false << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"} << 11;
+    QTest::newRow("a column replaces the edit in progress")
+        << "4.5\n5.5" << 1 << true << QStringList{"4,5", "5,5"} << 3;
+    QTest::newRow("a single reading goes into the edit in progress")
+        << ".5\n"
+        << 1 << true << QStringList{"66,5"} << 2;
+}
+
+void TableModesTest::pasteFillsValueColumn() {
+    QFETCH(QString, clipboard);
+    QFETCH(int, startRow);
+    QFETCH(bool, whileEditing);
+    QFETCH(QStringList, pasted);
+    QFETCH(int, rowCount);
+    enterWorkingMode();
+    for (int r = 1; r < startRow; ++r)
+        press(Qt::Key_Return);
+    QCOMPARE(grid->Row(), startRow);
+    if (whileEditing) {
+        type(QStringLiteral("66"));
+        QVERIFY(grid->isEditing());
+    }
+    QGuiApplication::clipboard()->setText(clipboard);
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Tab); // ends an edit still in progress
+    QCOMPARE(grid->RowCount(), rowCount);
+    for (qsizetype i = 0; i < pasted.size(); ++i)
+        QCOMPARE(grid->Cells(1, startRow + static_cast<int>(i)), pasted.at(i));
+    QCOMPARE(grid->Row(), startRow + static_cast<int>(pasted.size()) - 1);
+}
+
+void TableModesTest::pasteIgnoredInDemoMode() {
+    const QStringList values = column(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(column(1), values);
+}
+
+void TableModesTest::copyPutsSelectedCellsOnClipboard() {
+    grid->setRow(1);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    QGuiApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), grid->Cells(1, 1) + "\t" + grid->Cells(2, 1) +
+                                                       "\n" + grid->Cells(1, 2) + "\t" +
+                                                       grid->Cells(2, 2));
+}
+
+void TableModesTest::selectedCellLook_data() {
+    QTest::addColumn<bool>("workingMode");
+    QTest::addColumn<bool>("tableFocused");
+    QTest::newRow("demo mode, focused: standard highlight") << false << true;
+    QTest::newRow("demo mode, unfocused: like any cell") << false << false;
+    QTest::newRow("working mode, focused: standard highlight") << true << true;
+    QTest::newRow("working mode, unfocused: highlight, normal text") << true << false;
+}
+
+void TableModesTest::selectedCellLook() {
+    QFETCH(bool, workingMode);
+    QFETCH(bool, tableFocused);
+    if (workingMode)
+        enterWorkingMode();
+    grid->setDefaultColWidth(80);
+    grid->setRow(1);
+    if (!tableFocused)
+        form->Proba->setFocus();
+    QCOMPARE(grid->isActiveControl(), tableFocused);
+
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect selected = grid->visualRect(grid->model()->index(0, 1));
+    // The row number beside it, drawn the standard way with the table's font colour.
+    const QRect other = grid->visualRect(grid->model()->index(0, 0));
+    const auto backgroundOf = [&](const QRect &cell) {
+        return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
+    };
+    const auto has = [&](const QRect &cell, const QColor &color) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) == color)
+                    return true;
+        return false;
+    };
+    // How far below the cell's top the text's ink starts.
+    const auto inkTop = [&](const QRect &cell, const QColor &ink) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) == ink)
+                    return y - cell.top();
+        return -1;
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <
+               16;
+    };
+
+    const QPalette palette = grid->palette();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor background = backgroundOf(selected);
+    if (tableFocused) {
+        QVERIFY2(near(background, highlight), qPrintable(background.name()));
+        QVERIFY(!has(selected, grid->FontColor()));
+    } else {
+        QCOMPARE(background, workingMode ? highlight : grid->Color());
+        // Drawn at the cell's top plus 2, above where the standard drawing centres the text.
+        const int top = inkTop(selected, grid->FontColor());
+        QVERIFY(top >= 2);
+        QVERIFY2(top < inkTop(other, grid->FontColor()), qPrintable(QString::number(top)));
+    }
+}
+
+QTEST_MAIN(TableModesTest)
+#include "tst_tablemodes.moc"

@@ -1,0 +1,39 @@
+#pragma once
+// The program's own RTF reader: the help and about documents are RTF in the Windows-1251 code
+// page, and the rich-text view shows them through this reader.
+//
+// Read: the font and colour tables, \f \fs \b \i \ul \ulnone \strike \super \sub \cf \cb
+// \highlight \plain; \pard \ql \qc \qr \qj \li \ri \fi \sb \sa \tx (with \tqr \tqc \tqdec);
+// \par \line \tab \page and the special characters; \'xx in the code page of \ansicpg or of
+// the font's \fcharset (1251 and 1252; others are read as 1252); \uN with its \ucN fallback;
+// \bin; pictures \pict with \pngblip or \jpegblip, sized by \picwgoal \pichgoal \picscalex
+// \picscaley. Skipped: pictures of other kinds, \* destinations it does not know, \info,
+// \stylesheet, headers, footers, footnotes and the data of embedded objects (their \result
+// is shown).
+//
+// Whatever the bytes, reading takes linear time and bounded memory: input it cannot read
+// raises ERtfError instead.
+
+#include "calc/Errors.h"
+
+#include <QByteArray>
+
+class QString;
+class QTextDocument;
+class QTextEdit;
+
+// A document the reader cannot take; the message is "Документ повреждён: <reason>".
+class ERtfError : public EMireloError {
+public:
+    explicit ERtfError(const std::string &reason);
+};
+
+// Replaces the contents of `document` with the RTF document `rtf`. Pictures become image
+// resources of `document`, scaled smoothly to their display size for a screen of
+// `devicePixelRatio`. On ERtfError `document` holds part of the text: read into a fresh one.
+void readRtf(const QByteArray &rtf, QTextDocument *document, double devicePixelRatio = 1.0);
+
+// Loads the RTF file or resource at `path` into `edit` as a new document: returns false and
+// changes nothing when there is no such file. The view keeps its document when reading fails
+// (ERtfError); the file is closed either way.
+bool loadRtfFile(QTextEdit *edit, const QString &path);
