@@ -17,7 +17,8 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the window; with no display it renders it after a demonstration calculation.
-run: build
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mirelo
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    QT_QPA_PLATFORM=offscreen $(BUILD)/mirelo --snapshot $(BUILD)/mirelo.png && \
 	    echo "No display: the window after a demonstration calculation is in $(BUILD)/mirelo.png"; \
