@@ -31,7 +31,7 @@ extern char **environ;
 
 namespace {
 
-constexpr int StartupRuns = 21;
+constexpr int StartupRuns = 31;
 
 // Keeps the compiler from dropping a computation whose result nobody reads.
 template <class T> void keep(const T &value) {
@@ -176,6 +176,15 @@ double nsPerCall(int batches, int callsPerBatch, const std::function<void()> &bo
     return median(perCall);
 }
 
+// Calls per batch for about 2 ms of work, at most `most`: a slow body still gets its 15
+// batches without the bench taking minutes.
+int callsFor(const std::function<void()> &body, int most) {
+    const long long t0 = monotonicNs();
+    body();
+    const double once = static_cast<double>(monotonicNs() - t0);
+    return std::clamp(static_cast<int>(2e6 / std::max(once, 1.0)), 1, most);
+}
+
 void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
     const char *readings[] = {"104,0", "101,0", "107,0", "100,0", "109,0",
                               "103,0", "105,0", "102,0", "108,0", "106,0"};
@@ -192,8 +201,9 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
         form.ResList->repaint();
     };
     std::vector<double> batches;
+    const int calls = callsFor(calculate, 200);
     for (int i = 0; i < 15; ++i) {
-        batches.push_back(nsPerCall(1, 200, calculate));
+        batches.push_back(nsPerCall(1, calls, calculate));
         // The chart view repaints later, in the event loop; let it, outside the timing.
         QApplication::processEvents();
     }
@@ -205,8 +215,9 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
     // the window that the calculation left dirty (the deviation column, the caption, the list).
     const auto part = [&](const std::function<void()> &body) {
         std::vector<double> times;
+        const int calls = callsFor(body, 200);
         for (int i = 0; i < 15; ++i) {
-            times.push_back(nsPerCall(1, 200, body));
+            times.push_back(nsPerCall(1, calls, body));
             QApplication::processEvents();
         }
         return median(times) / 1000.0;
@@ -219,13 +230,13 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
         }
     });
     const double chart = part([&] { form.CorrectChart(); });
-    const double listOnly = part([&] { form.ResList->repaint(); });
+    const double listOnly = part([&] { form.ResList->viewport()->repaint(); });
     rows.push_back({"  Step3Execute alone", format("%.1f us", step3), "-", "-", "info"});
     rows.push_back({"    of which CorrectChart", format("%.1f us", chart), "-", "-", "info"});
     rows.push_back({"  painting the frame the calculation left dirty",
                     format("%.1f us", us - step3), "-", "-", "info"});
-    rows.push_back({"  ResList->repaint() with nothing changed", format("%.1f us", listOnly), "-",
-                    "-", "info"});
+    rows.push_back(
+        {"  painting the result list alone", format("%.1f us", listOnly), "-", "-", "info"});
 }
 
 void benchNumberTexts(std::vector<Row> &rows) {

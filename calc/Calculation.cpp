@@ -118,12 +118,15 @@ void TMainForm::Step3Execute(QObject *Sender) {
 }
 
 void TMainForm::CorrectChart() {
-    Series1->clear();
-    Series2->clear();
+    // Each series is refilled in one step: X is the number of points before it.
+    QList<QPointF> deviations;
+    QList<QPointF> zeroLine;
     for (int r = 1; r < DatGrid->RowCount(); ++r) {
-        Series1->append(Series1->count(), Rasnost(r));
-        Series2->append(Series2->count(), 0.0);
+        deviations.append({static_cast<qreal>(deviations.size()), Rasnost(r)});
+        zeroLine.append({static_cast<qreal>(zeroLine.size()), 0.0});
     }
+    Series1->replace(deviations);
+    Series2->replace(zeroLine);
 }
 
 void TMainForm::ClearList() {

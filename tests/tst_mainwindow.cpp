@@ -126,8 +126,6 @@ private slots:
 private:
     void show();
     void enterWorkingModeWithReadings(const QStringList &readings);
-    // Points the chart gets from one calculation run.
-    int calculationRuns(const QSignalSpy &addedToSeries2) const;
 
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<ErrorRecorder> errors;
@@ -158,10 +156,6 @@ void MainWindowTest::enterWorkingModeWithReadings(const QStringList &readings) {
     form->DatGrid->setRowCount(static_cast<int>(readings.size()) + 1);
     for (int r = 1; r <= readings.size(); ++r)
         form->DatGrid->setCells(1, r, readings.at(r - 1));
-}
-
-int MainWindowTest::calculationRuns(const QSignalSpy &addedToSeries2) const {
-    return static_cast<int>(addedToSeries2.count()) / (form->DatGrid->RowCount() - 1);
 }
 
 void MainWindowTest::startState() {
@@ -574,7 +568,8 @@ void MainWindowTest::probabilityChangeRunsOnce() {
         proba->lineEdit()->end(false);
     }
 
-    QSignalSpy added(form->Series2, &QXYSeries::pointAdded);
+    // Every calculation refills the zero line in one step.
+    QSignalSpy refills(form->Series2, &QXYSeries::pointsReplaced);
     if (how == u"list") {
         proba->showPopup();
         QAbstractItemView *view = proba->view();
@@ -589,8 +584,8 @@ void MainWindowTest::probabilityChangeRunsOnce() {
         QTest::keyClick(proba, Qt::Key_5);
     }
     QCOMPARE(proba->currentIndex(), endItem);
-    QCOMPARE(calculationRuns(added), 1);
-    QCOMPARE(added.count(), 10);
+    QCOMPARE(refills.count(), 1);
+    QCOMPARE(form->Series2->count(), 10);
     QCOMPARE(form->FStydent, endItem == 1 ? 2.262 : 3.25);
     QCOMPARE(form->ResList->Values(Keys.at(1)), QString::fromStdString(FloatToStr(form->FStydent)));
 }
@@ -772,6 +767,8 @@ void MainWindowTest::chartPointsInsideAxesAndDescribed() {
     enterWorkingModeWithReadings({"-100", "1", "300"});
     QTest::mouseClick(form->bbResult, Qt::LeftButton);
     QCOMPARE(form->Series1->count(), 3);
+    // The axes and the description follow once the refill is over.
+    QCoreApplication::processEvents();
     const QList<QAbstractAxis *> axes = form->Chart1->chart()->axes();
     for (QLineSeries *series : {form->Series1, form->Series2}) {
         const QList<QPointF> points = series->points();
@@ -795,6 +792,7 @@ void MainWindowTest::chartPointsInsideAxesAndDescribed() {
     QVERIFY(description.contains(QStringLiteral("<x> — опыт 1: 0; опыт 2: 0; опыт 3: 0.")));
 
     QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    QCoreApplication::processEvents();
     QCOMPARE(form->Chart1->accessibleDescription(), QStringLiteral("Точек нет."));
 }
 

@@ -36,6 +36,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -554,7 +555,17 @@ void TMainForm::connectHandlers() {
             ErrorBox::guard(this, [&] { ResListDrawCell(ResList, canvas, col, row, cell); });
         });
     for (QLineSeries *series : {Series1, Series2}) {
-        const auto changed = [this] { ErrorBox::guard(this, [this] { chartPointsChanged(); }); };
+        const auto changed = [this] {
+            if (std::exchange(m_chartRefitPending, true))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_chartRefitPending = false;
+                    ErrorBox::guard(this, [this] { chartPointsChanged(); });
+                },
+                Qt::QueuedConnection);
+        };
         connect(series, &QXYSeries::pointAdded, this, changed);
         connect(series, &QXYSeries::pointRemoved, this, changed);
         connect(series, &QXYSeries::pointsRemoved, this, changed);

@@ -140,4 +140,6 @@ private:
     void selectProbabilityItem(int item);
 
     bool m_shownOnce = false;
+    // A refill changes many points; the axes and the description are refitted once after it.
+    bool m_chartRefitPending = false;
 };
