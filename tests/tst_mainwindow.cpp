@@ -110,6 +110,7 @@ private slots:
 
     void errorBoxShowsUnreadableReading();
     void errorBoxLooksAsItShould();
+    void realErrorBoxBlocksWindowNotHandler();
     void fullStopRule_data();
     void fullStopRule();
 
@@ -627,6 +628,26 @@ void MainWindowTest::errorBoxShowsUnreadableReading() {
     QVERIFY(form->isVisible());
     QVERIFY(form->bbResult->isEnabled());
     errors->texts.clear();
+}
+
+// The real box: the failed handler has returned, the box stands over the window until OK.
+void MainWindowTest::realErrorBoxBlocksWindowNotHandler() {
+    show();
+    const ErrorBox::Presenter recorder = ErrorBox::setPresenter({});
+    form->DatGrid->setRowCount(4);
+    form->DatGrid->setCells(1, 2, QStringLiteral("abc"));
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+
+    auto *box = form->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Mirelo"));
+    QCOMPARE(box->text(), QStringLiteral("'abc' - неверное дробное значение."));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!form->findChild<QMessageBox *>());
+    ErrorBox::setPresenter(recorder);
+    QVERIFY(errors->texts.isEmpty());
 }
 
 void MainWindowTest::errorBoxLooksAsItShould() {

@@ -21,7 +21,13 @@ void ErrorBox::show(QWidget *parent, const QString &message) {
         presenter()(parent, ApplicationTitle, text);
         return;
     }
-    createBox(parent, ApplicationTitle, text)->exec();
+    // Opened rather than executed: the box blocks the window, not the handler that failed,
+    // so no nested event loop runs inside a half-finished handler and nothing waits on it.
+    QMessageBox *box = createBox(parent, ApplicationTitle, text).release();
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    if (!parent)
+        box->setWindowModality(Qt::ApplicationModal);
+    box->open();
 }
 
 std::unique_ptr<QMessageBox> ErrorBox::createBox(QWidget *parent, const QString &caption,
