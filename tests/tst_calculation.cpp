@@ -104,8 +104,7 @@ Shown CalculationTest::shown() const {
     return s;
 }
 
-void CalculationTest::resultListStartsWithSixEmptyKeys()
-{
+void CalculationTest::resultListStartsWithSixEmptyKeys() {
     QCOMPARE(form->ResList->Cells(0, 0), "Параметр");
     QCOMPARE(form->ResList->Cells(1, 0), "Значение");
     QCOMPARE(form->ResList->RowCount(), 7);

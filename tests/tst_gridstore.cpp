@@ -1,7 +1,7 @@
 // The measurement table's store: the texts of the initial fill, and hidden rows keeping theirs.
 
+#include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
 #include "ui/UInaccur.h"
 
 #include <QtTest>
@@ -17,9 +17,7 @@ private slots:
 };
 
 void GridStoreTest::initialFillTexts() {
-    QStringList errors;
-    ErrorBox::setPresenter(
-        [&](QWidget *, const QString &, const QString &text) { errors << text; });
+    ErrorRecorder errors;
     TMainForm form;
     MeasurementGrid *grid = form.DatGrid;
     QCOMPARE(grid->RowCount(), 11);
@@ -37,8 +35,7 @@ void GridStoreTest::initialFillTexts() {
         QVERIFY2(grid->Cells(1, row).contains(demoReading), qPrintable(grid->Cells(1, row)));
         QCOMPARE(grid->Cells(2, row), QString());
     }
-    QCOMPARE(errors, QStringList());
-    ErrorBox::setPresenter({});
+    QCOMPARE(errors.texts, QStringList());
 }
 
 void GridStoreTest::hiddenRowsKeepTexts_data() {

@@ -1,5 +1,5 @@
+#include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
 #include "ui/LinkLabel.h"
 #include "ui/UInaccur.h"
 #include "ui/ValueList.h"
@@ -72,14 +72,11 @@ private:
     void click(const QString &name) { QTest::mouseClick(control(name), Qt::LeftButton); }
 
     std::unique_ptr<TMainForm> m_form;
-    QStringList m_errors;
-    ErrorBox::Presenter m_previousPresenter;
+    std::unique_ptr<ErrorRecorder> m_recorder;
 };
 
 void HelpPanelTest::init() {
-    m_errors.clear();
-    m_previousPresenter = ErrorBox::setPresenter(
-        [this](QWidget *, const QString &, const QString &text) { m_errors << text; });
+    m_recorder = std::make_unique<ErrorRecorder>();
     m_form = std::make_unique<TMainForm>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -87,8 +84,9 @@ void HelpPanelTest::init() {
 
 void HelpPanelTest::cleanup() {
     m_form.reset();
-    ErrorBox::setPresenter(m_previousPresenter);
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    const QStringList errors = m_recorder->texts;
+    m_recorder.reset();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
 void HelpPanelTest::panelSettings() {

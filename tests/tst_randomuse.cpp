@@ -14,8 +14,8 @@
 // MIRELO_RANDOMUSE_EVENTS=<n> sets its length. (Demonstration readings come from the
 // program's clock-seeded source; a failure report shows the readings it saw.)
 
+#include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
 #include "ui/UInaccur.h"
 #include "ui/ValueList.h"
 
@@ -345,7 +345,6 @@ QString quoted(const std::vector<QString> &texts) {
 class RandomUseTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void randomUse();
 
 private:
@@ -378,20 +377,14 @@ private:
     std::mt19937_64 random;
     std::deque<Action> queued;
     std::deque<QString> history; // the last events, for a failure report
-    QStringList errors;
-    QStringList captions;
+    ErrorRecorder recorder;
+    QStringList &errors = recorder.texts;
+    QStringList &captions = recorder.captions;
     std::array<std::array<QString, 3>, 11> hidden; // texts of rows beyond RowCount
     int eventIndex = 0;
     unsigned long long seed = DefaultSeed;
     int verifiedResults = 0, verifiedErrors = 0, unverified = 0;
 };
-
-void RandomUseTest::initTestCase() {
-    ErrorBox::setPresenter([this](QWidget *, const QString &caption, const QString &text) {
-        captions << caption;
-        errors << text;
-    });
-}
 
 RandomUseTest::Action RandomUseTest::key(Qt::Key k, const QString &name,
                                          Qt::KeyboardModifiers modifiers) {

@@ -1,8 +1,8 @@
 // The measurement table driven as a user drives it: the mode check box, typing into the table
 // and its cell editor, Enter and Esc, refresh, copy and paste, and the selected cell's look.
 
+#include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
 #include "ui/UInaccur.h"
 #include "ui/ValueList.h"
 
@@ -62,7 +62,6 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
 class TableModesTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -95,13 +94,9 @@ private:
 
     std::unique_ptr<TMainForm> form;
     MeasurementGrid *grid = nullptr;
-    QStringList errors;
+    ErrorRecorder recorder;
+    QStringList &errors = recorder.texts;
 };
-
-void TableModesTest::initTestCase() {
-    ErrorBox::setPresenter(
-        [this](QWidget *, const QString &, const QString &text) { errors << text; });
-}
 
 void TableModesTest::init() {
     errors.clear();
