@@ -3,9 +3,9 @@
 
 #include "calc/DecimalText.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

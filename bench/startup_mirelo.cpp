@@ -1,8 +1,8 @@
 // Start-up probe: the program's window, built as main() builds it, until its first frame.
 
 #include "bench/FirstFrame.h"
-#include "ui/ErrorBox.h"
-#include "ui/UInaccur.h"
+#include "widgets/ErrorBox.h"
+#include "window/UInaccur.h"
 
 int main(int argc, char *argv[]) {
     const long long start = bench::processStartNs(argc, argv);

@@ -1,157 +1,109 @@
-// The calculation: from the readings in DatGrid to the result list, the deviation column, the
-// chart points and the result caption. Sums and stored quantities are doubles; everything in
-// between is extended precision, rounded to double only where RoundToDouble says so.
+#include "calc/Calculation.h"
 
 #include "calc/DecimalText.h"
 #include "calc/Rules.h"
-#include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineSeries>
-
+#include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString KeyMean = QStringLiteral("Среднее арифметическое  <x>");
-const QString KeyStudent = QStringLiteral("Коэффициент Стьюдента  t");
-const QString KeyDispersion = QStringLiteral("Дисперсия  S");
-// The third letter is a Latin c; the row is always addressed by this same text.
-const QString KeyAbsolute = QStringLiteral("Абcолютная погрешность");
-const QString KeyRelative = QStringLiteral("Относительная погрешность");
-const QString KeyResult = QStringLiteral("Результат");
-
-QString text(long double value, int precision) {
-    return QString::fromStdString(FloatToStrF(value, ffGeneral, precision, 0));
+long double ReadingValue(const QString &text) {
+    return StrToFloat(text.toStdString());
 }
 
-long double reading(const MeasurementGrid *grid, int col, int row) {
-    return StrToFloat(grid->Cells(col, row).toStdString());
-}
-
-} // namespace
-
-double TMainForm::MiddleX() {
-    const int n = DatGrid->RowCount() - 1;
+double MeanOf(const std::vector<long double> &values) {
     double sum = 0.0;
-    for (int r = 1; r <= n; ++r)
-        sum = RoundToDouble(reading(DatGrid, 1, r) + sum);
-    return RoundToDouble(static_cast<long double>(sum) / n);
+    for (const long double value : values)
+        sum = RoundToDouble(value + sum);
+    return RoundToDouble(static_cast<long double>(sum) / static_cast<long double>(values.size()));
 }
 
-double TMainForm::Rasnost(int row) {
-    return RoundToDouble(reading(DatGrid, 1, row) - MiddleX());
+double DeviationOf(long double value, double mean) {
+    return RoundToDouble(value - mean);
 }
 
-double TMainForm::sumSqrRasnost() {
-    const int n = DatGrid->RowCount() - 1;
+double SumOfSquares(const QStringList &deviationTexts) {
     double sum = 0.0;
-    for (int r = 1; r <= n; ++r) {
-        const long double d = reading(DatGrid, 2, r);
+    for (const QString &text : deviationTexts) {
+        const long double d = ReadingValue(text);
         sum = RoundToDouble(d * d + sum);
     }
     return sum;
 }
 
-double TMainForm::DispersX() {
-    const int rows = DatGrid->RowCount();
-    if (rows < 3)
+double DispersionOf(double sumOfSquares, int rowCount) {
+    if (rowCount < 3)
         return 1.0;
-    const long double pairs = static_cast<long double>((rows - 1) * (rows - 2));
-    return RoundToDouble(std::sqrt(static_cast<long double>(sumSqrRasnost()) / pairs));
+    const long double pairs = static_cast<long double>((rowCount - 1) * (rowCount - 2));
+    return RoundToDouble(std::sqrt(static_cast<long double>(sumOfSquares) / pairs));
 }
 
-int TMainForm::Trunc() {
+int SignificantDigits(const QStringList &readings) {
     int digits = 3;
-    for (int r = 1; r < DatGrid->RowCount(); ++r)
-        digits = std::max(digits, DigitCount(DatGrid->Cells(1, r).toStdString()));
+    for (const QString &text : readings) {
+        const int count = static_cast<int>(std::count_if(
+            text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
+        digits = std::max(digits, count);
+    }
     return digits;
 }
 
-double TMainForm::Stydent() {
-    return StudentCoefficient(Proba->currentIndex(), DatGrid->RowCount());
+QString NumberText(long double value, int precision) {
+    return QString::fromStdString(FloatToStrF(value, ffGeneral, precision, 0));
 }
 
-void TMainForm::Step1Execute(QObject *) {
-    const int p = Trunc();
-    ResList->setValues(KeyMean, text(MiddleX(), p));
-    for (int r = 1; r < DatGrid->RowCount(); ++r)
-        DatGrid->setCells(2, r, text(Rasnost(r), p + 1));
-}
+Calculation Calculate(const QStringList &readings, double student, Stage stage) {
+    Calculation out;
+    try {
+        // Every reading is read before anything is written, so an unreadable one changes
+        // nothing.
+        std::vector<long double> values;
+        values.reserve(static_cast<std::size_t>(readings.size()));
+        for (const QString &text : readings)
+            values.push_back(ReadingValue(text));
+        const double mean = MeanOf(values);
+        const int p = SignificantDigits(readings);
+        out.digits = p;
+        out.mean = NumberText(mean, p);
+        out.reached = Calculation::Mean;
 
-void TMainForm::Step2Execute(QObject *Sender) {
-    Step1Execute(Sender);
-    ResList->setValues(KeyStudent, QString::fromStdString(FloatToStr(FStydent)));
-    ResList->setValues(KeyDispersion, text(DispersX(), Trunc() - 1));
-}
+        std::vector<double> deviations;
+        deviations.reserve(values.size());
+        for (const long double value : values) {
+            deviations.push_back(DeviationOf(value, mean));
+            out.deviations << NumberText(deviations.back(), p + 1);
+        }
+        out.reached = Calculation::Deviations;
+        if (stage == Stage::Deviations)
+            return out;
 
-void TMainForm::Step3Execute(QObject *Sender) {
-    if (DatGrid->RowCount() < 4)
-        return;
-    if (Proba->currentIndex() < 0 || Proba->currentIndex() > 2)
-        throw ENoProbability();
-    FStydent = Stydent();
+        out.student = QString::fromStdString(FloatToStr(student));
+        out.reached = Calculation::Student;
+        // S comes from the deviations as written, not from the exact ones.
+        const int rowCount = static_cast<int>(readings.size()) + 1;
+        const double dispersion = DispersionOf(SumOfSquares(out.deviations), rowCount);
+        out.dispersion = NumberText(dispersion, p - 1);
+        out.reached = Calculation::Dispersion;
+        if (stage == Stage::Dispersion)
+            return out;
 
-    // Reading every value first means an unreadable one changes nothing. Past this point a
-    // failure must not leave an earlier run's results beside this run's, so they go first.
-    MiddleX();
-    clearCalculationOutput();
+        const long double absolute = static_cast<long double>(dispersion) * student;
+        out.absolute = NumberText(absolute, p - 2);
+        out.reached = Calculation::Absolute;
+        // An error is a magnitude: a negative mean gives a positive relative error.
+        const long double relative = Divide(absolute, std::fabs(static_cast<long double>(mean)));
+        out.relative = NumberText(relative, p - 2);
+        out.reached = Calculation::Relative;
 
-    Step2Execute(Sender);
-    const int p = Trunc();
-    const long double absolute = static_cast<long double>(DispersX()) * FStydent;
-    ResList->setValues(KeyAbsolute, text(absolute, p - 2));
-    const long double relative = Divide(absolute, MiddleX());
-    ResList->setValues(KeyRelative, text(relative, p - 2));
-
-    const QString meanText = text(MiddleX(), p + 1);
-    const QString absoluteText = text(absolute, p - 2);
-    const QString relativeText = text(relative, p - 2);
-    ResList->setValues(KeyResult, QStringLiteral("x = ") + meanText + QStringLiteral(" ± ") +
-                                      absoluteText + QStringLiteral(";   ") + relativeText);
-    CorrectChart();
-    LbResult->setText(QStringLiteral("Результат: X = ") + meanText + QStringLiteral(" ± ") +
-                      absoluteText + QStringLiteral(";  ") + relativeText);
-}
-
-void TMainForm::CorrectChart() {
-    // Each series is refilled in one step: X is the number of points before it.
-    QList<QPointF> deviations;
-    QList<QPointF> zeroLine;
-    for (int r = 1; r < DatGrid->RowCount(); ++r) {
-        deviations.append({static_cast<qreal>(deviations.size()), Rasnost(r)});
-        zeroLine.append({static_cast<qreal>(zeroLine.size()), 0.0});
+        const QString line = NumberText(mean, p + 1) + QStringLiteral(" ± ") + out.absolute;
+        out.result = QStringLiteral("x = ") + line + QStringLiteral(";   ") + out.relative;
+        out.reached = Calculation::Result;
+        out.chart = QList<double>(deviations.begin(), deviations.end());
+        out.reached = Calculation::Chart;
+        out.caption =
+            QStringLiteral("Результат: X = ") + line + QStringLiteral(";  ") + out.relative;
+        out.reached = Calculation::Caption;
+    } catch (...) {
+        out.error = std::current_exception();
     }
-    Series1->replace(deviations);
-    Series2->replace(zeroLine);
-}
-
-void TMainForm::ClearList() {
-    for (const QString &key :
-         {KeyMean, KeyStudent, KeyDispersion, KeyAbsolute, KeyRelative, KeyResult})
-        ResList->setValues(key, QString());
-    LbResult->setText(QString());
-}
-
-void TMainForm::clearCalculationOutput() {
-    ClearList();
-    for (int r = 1; r < DatGrid->RowCount(); ++r)
-        DatGrid->setCells(2, r, QString());
-    Series1->clear();
-    Series2->clear();
-}
-
-void TMainForm::ProbaChange(QObject *Sender) {
-    const int item = ProbabilityItem(Proba->currentText());
-    if (item != Proba->currentIndex())
-        selectProbabilityItem(item);
-    FStydent = Stydent();
-    if (item < 0) {
-        ClearList();
-        return;
-    }
-    Step3Execute(Sender);
+    return out;
 }

@@ -31,6 +31,17 @@ long double powerOfTen(long exponent) {
     return std::strtold(text.c_str(), nullptr);
 }
 
+// mantissa / 10^exponent. Where 10^exponent itself lies beyond the extended range, the
+// quotient can still be a subnormal: the C library gives it correctly rounded.
+long double scaledDown(long double mantissa, long exponent) {
+    const long double power = powerOfTen(exponent);
+    if (std::isfinite(power))
+        return mantissa / power;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0Lfe-%ld", mantissa, exponent);
+    return std::strtold(text, nullptr);
+}
+
 } // namespace
 
 long double StrToFloat(const std::string &text) {
@@ -82,10 +93,11 @@ long double StrToFloat(const std::string &text) {
         if (scale > 0)
             value = mantissa * powerOfTen(scale);
         else if (scale < 0)
-            value = mantissa / powerOfTen(-scale);
+            value = scaledDown(mantissa, -scale);
+        // Beyond the extended range either way: too large, or too small for a subnormal.
+        if (!std::isfinite(value) || value == 0.0L)
+            invalidText(text);
     }
-    if (!std::isfinite(value))
-        invalidText(text);
     return negative ? -value : value;
 }
 

@@ -5,8 +5,10 @@
 // StrToFloat: optional U+0020 spaces, one optional sign, digits, an optional comma with
 //   digits, an optional exponent ("E"/"e", sign, digits; stops once it reaches 500), optional
 //   spaces. Digits accumulate as one integer in extended precision, scaled by the power of
-//   ten at the end. Anything else, or a value beyond the extended range, throws
-//   EConvertError "'<text>' - неверное дробное значение".
+//   ten at the end; a value below the smallest normal is read as its subnormal. Anything
+//   else, or a value beyond the extended range (above its largest value, or a non-zero
+//   value below its smallest subnormal), throws EConvertError
+//   "'<text>' - неверное дробное значение".
 // FloatToStrF(ffGeneral, p): p clamped to 2..18; the 18-digit round-to-nearest-even
 //   expansion is rounded half away from zero to p digits, trailing zeros dropped; fixed form
 //   while the value has at most p integer digits and is at least 0,0001, else d,dddE-x.

@@ -50,8 +50,3 @@ int ProbabilityItem(const QString &text) {
     const auto found = std::find(items.begin(), items.end(), typed);
     return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
-
-int DigitCount(std::string_view text) {
-    return static_cast<int>(
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-}

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <string_view>
-
 // Rounds an extended value to double; a value beyond the double range throws EOverflow.
 double RoundToDouble(long double value);
 
@@ -17,6 +15,3 @@ double StudentCoefficient(int probabilityItem, int rowCount);
 
 // The probability item that a typed text names ("0,95", "0.95", with spaces around), or -1.
 int ProbabilityItem(const QString &text);
-
-// The characters '0'..'9' in a reading's text.
-int DigitCount(std::string_view text);

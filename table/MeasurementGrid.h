@@ -5,51 +5,16 @@
 // its cells in place (CellDelegate), lets the window see and change every typed character,
 // and copies and pastes readings as spreadsheet text.
 
-#include <QAbstractTableModel>
+#include "table/GridStore.h"
+
 #include <QColor>
 #include <QTableView>
 
-#include <array>
 #include <functional>
 
 class CellDelegate;
 class QPainter;
 class QStyleOptionViewItem;
-
-class GridStore : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    static constexpr int MaxRows = 11;
-    static constexpr int Columns = 3;
-
-    explicit GridStore(QObject *parent = nullptr);
-
-    QString cell(int col, int row) const;
-    void setCell(int col, int row, const QString &text);
-    int rowCount() const { return m_rowCount; }
-    void setRowCountClamped(int n);
-    void setEditable(bool editable);
-    bool editable() const { return m_editable; }
-    void setFixedColor(const QColor &color);
-
-    // The model shows data rows 1..RowCount-1 as its rows 0..RowCount-2.
-    int rowCount(const QModelIndex &parent) const override;
-    int columnCount(const QModelIndex &parent) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::array<std::array<QString, MaxRows>, Columns> m_cells;
-    int m_rowCount = MaxRows;
-    bool m_editable = false;
-    QColor m_fixedColor;
-};
-
-// The readings in a pasted text: one a line (the first field of a tab-separated line, as a
-// spreadsheet copies a row), trimmed, full stops turned into commas; trailing empty lines go.
-QStringList PastedReadings(const QString &text);
 
 class MeasurementGrid : public QTableView {
     Q_OBJECT

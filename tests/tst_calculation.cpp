@@ -1,10 +1,10 @@
 // The calculation through the window: readings in DatGrid, "Расчитать", the texts shown.
 
-#include "calc/Rules.h"
 #include "support/ErrorRecorder.h"
+#include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,12 +15,7 @@
 
 namespace {
 
-const QStringList Keys{QStringLiteral("Среднее арифметическое  <x>"),
-                       QStringLiteral("Коэффициент Стьюдента  t"),
-                       QStringLiteral("Дисперсия  S"),
-                       QStringLiteral("Абcолютная погрешность"),
-                       QStringLiteral("Относительная погрешность"),
-                       QStringLiteral("Результат")};
+const QStringList &Keys = Fixture::Keys;
 
 const QStringList TenReadings{"104,0", "101,0", "107,0", "100,0", "109,0",
                               "103,0", "105,0", "102,0", "108,0", "106,0"};
@@ -56,10 +51,6 @@ private slots:
     void typedProbability_data();
     void typedProbability();
     void unknownTypedProbabilityBlocksCalculation();
-    void significantDigits_data();
-    void significantDigits();
-    void studentCoefficients_data();
-    void studentCoefficients();
 
 private:
     void enter(const QStringList &readings, int probability = 0);
@@ -154,9 +145,10 @@ void CalculationTest::showsResults_data() {
         << QStringList{"0,001275", "5,841", "8,539E-5",
                        "0,000499", "0,391", "x = 0,001275 ± 0,000499;   0,391"}
         << QStringList{"-7,5E-5", "0,000225", "-0,000175", "2,5E-5"};
+    // An error is a magnitude: a negative mean gives a positive relative error.
     QTest::newRow("exponent readings, negative mean")
         << 0 << QStringList{"-1,5E3", "-1,6E3", "-1,4E3"}
-        << QStringList{"-1,5E3", "2,92", "58", "1,7E2", "-0,11", "x = -1500 ± 1,7E2;   -0,11"}
+        << QStringList{"-1,5E3", "2,92", "58", "1,7E2", "0,11", "x = -1500 ± 1,7E2;   0,11"}
         << QStringList{"0", "-100", "100"};
     QTest::newRow("carry in the mean")
         << 1 << QStringList{"9,99", "9,98", "9,97", "10,0"}
@@ -337,44 +329,6 @@ void CalculationTest::unknownTypedProbabilityBlocksCalculation() {
              QStringList{"Выберите доверительную вероятность: 0,90, 0,95 или 0,99."});
     QVERIFY(shown() == before);
     QCOMPARE(form->Proba->currentText(), "0,5");
-}
-
-void CalculationTest::significantDigits_data() {
-    QTest::addColumn<QStringList>("readings");
-    QTest::addColumn<int>("digits");
-    QTest::newRow("at least three") << QStringList{"1", "2", "3"} << 3;
-    QTest::newRow("leading zeros count") << QStringList{"0,0012", "1", "2"} << 5;
-    QTest::newRow("sign, comma and exponent do not") << QStringList{"-1,5E3", "1", "2"} << 3;
-    QTest::newRow("largest count wins") << QStringList{"1", "12,3456", "2"} << 6;
-    QTest::newRow("exponent digits count") << QStringList{"1,25E12", "1", "2"} << 5;
-}
-
-void CalculationTest::significantDigits() {
-    QFETCH(QStringList, readings);
-    QFETCH(int, digits);
-    enter(readings);
-    QCOMPARE(form->Trunc(), digits);
-}
-
-void CalculationTest::studentCoefficients_data() {
-    QTest::addColumn<int>("item");
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<double>("coefficient");
-    QTest::newRow("3 readings, 0,90") << 0 << 4 << 2.92;
-    QTest::newRow("3 readings, 0,99") << 2 << 4 << 9.925;
-    QTest::newRow("5 readings, 0,95") << 1 << 6 << 2.776;
-    QTest::newRow("9 readings, 0,90") << 0 << 10 << 1.86;
-    QTest::newRow("10 readings, 0,99") << 2 << 11 << 3.25;
-    QTest::newRow("2 readings fall back") << 2 << 3 << 2.92;
-    QTest::newRow("no item falls back") << -1 << 11 << 2.92;
-    QTest::newRow("item past the list falls back") << 3 << 11 << 2.92;
-}
-
-void CalculationTest::studentCoefficients() {
-    QFETCH(int, item);
-    QFETCH(int, rowCount);
-    QFETCH(double, coefficient);
-    QCOMPARE(StudentCoefficient(item, rowCount), coefficient);
 }
 
 QTEST_MAIN(CalculationTest)

@@ -43,6 +43,10 @@ void DecimalTextTest::readsNumber_data() {
     QTest::newRow("exponent stops at 500") << "1E499" << std::strtold("1e499", nullptr);
     QTest::newRow("beyond double, within extended") << "1E400" << std::strtold("1e400", nullptr);
     QTest::newRow("negative zero") << "-0" << -0.0L;
+    QTest::newRow("zero with any exponent") << "0E-4999" << 0.0L;
+    // Below the smallest normal extended value (about 3,36E-4932), above the smallest subnormal.
+    QTest::newRow("subnormal extended value") << "1E-4940" << std::strtold("1e-4940", nullptr);
+    QTest::newRow("subnormal from many digits") << "25E-4941" << std::strtold("2.5e-4940", nullptr);
 }
 
 void DecimalTextTest::readsNumber() {
@@ -66,7 +70,10 @@ void DecimalTextTest::rejectsText_data() {
     QTest::newRow("no-break space is not a space") << "1\u00a0";
     QTest::newRow("Cyrillic letter") << "1ж";
     QTest::newRow("exponent digits past 500 remain") << "1E5000";
-    QTest::newRow("beyond extended range") << "1E499" + QString(4500, u'0');
+    QTest::newRow("beyond extended range, digits") << "1E499" + QString(4500, u'0');
+    QTest::newRow("beyond extended range, exponent") << "1E4999";
+    QTest::newRow("below extended range") << "1E-4999";
+    QTest::newRow("below extended range, fraction") << "0," + QString(4999, u'0') + "1";
     QTest::newRow("sign after spaces only") << "  +  ";
 }
 

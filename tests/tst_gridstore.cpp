@@ -1,8 +1,9 @@
 // The measurement table's store: the texts of the initial fill, and hidden rows keeping theirs.
 
 #include "support/ErrorRecorder.h"
+#include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
+#include "window/UInaccur.h"
 
 #include <QtTest>
 
@@ -29,7 +30,7 @@ void GridStoreTest::initialFillTexts() {
     for (int col = 0; col < 3; ++col)
         QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), grid->Cells(col, 0));
     QCOMPARE(grid->model()->rowCount(), 10);
-    const QRegularExpression demoReading(QStringLiteral("^10[0-9],0$"));
+    const QRegularExpression &demoReading = Fixture::DemoReading;
     for (int row = 1; row <= 10; ++row) {
         QCOMPARE(grid->Cells(0, row), QString::number(row));
         QVERIFY2(grid->Cells(1, row).contains(demoReading), qPrintable(grid->Cells(1, row)));

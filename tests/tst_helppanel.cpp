@@ -1,8 +1,8 @@
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
-#include "ui/LinkLabel.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QAction>
 #include <QCheckBox>

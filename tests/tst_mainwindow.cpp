@@ -4,11 +4,12 @@
 
 #include "calc/DecimalText.h"
 #include "support/ErrorRecorder.h"
+#include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
-#include "ui/ErrorBox.h"
-#include "ui/LinkLabel.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -35,12 +36,7 @@
 
 namespace {
 
-const QStringList Keys{QStringLiteral("Среднее арифметическое  <x>"),
-                       QStringLiteral("Коэффициент Стьюдента  t"),
-                       QStringLiteral("Дисперсия  S"),
-                       QStringLiteral("Абcолютная погрешность"),
-                       QStringLiteral("Относительная погрешность"),
-                       QStringLiteral("Результат")};
+const QStringList &Keys = Fixture::Keys;
 
 const QColor Maroon(128, 0, 0);
 const QColor Navy(0, 0, 128);
@@ -161,7 +157,7 @@ void MainWindowTest::enterWorkingModeWithReadings(const QStringList &readings) {
 
 void MainWindowTest::startState() {
     show();
-    const QRegularExpression demoReading(QStringLiteral("^10[0-9],0$"));
+    const QRegularExpression &demoReading = Fixture::DemoReading;
     QCOMPARE(form->DatGrid->RowCount(), 11);
     for (int r = 1; r <= 10; ++r) {
         QCOMPARE(form->DatGrid->Cells(0, r), QString::number(r));

@@ -15,9 +15,10 @@
 // program's clock-seeded source; a failure report shows the readings it saw.)
 
 #include "support/ErrorRecorder.h"
+#include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,14 +50,13 @@ constexpr int DefaultEvents = 12000;
 #endif
 constexpr unsigned long long DefaultSeed = 20240611;
 
-const QString KeyMean = QStringLiteral("Среднее арифметическое  <x>");
-const QString KeyStudent = QStringLiteral("Коэффициент Стьюдента  t");
-const QString KeyDispersion = QStringLiteral("Дисперсия  S");
-const QString KeyAbsolute = QStringLiteral("Абcолютная погрешность"); // Latin c
-const QString KeyRelative = QStringLiteral("Относительная погрешность");
-const QString KeyResult = QStringLiteral("Результат");
-const std::array<QString, 6> Keys = {KeyMean,     KeyStudent,  KeyDispersion,
-                                     KeyAbsolute, KeyRelative, KeyResult};
+const QString &KeyMean = Fixture::Keys[0];
+const QString &KeyStudent = Fixture::Keys[1];
+const QString &KeyDispersion = Fixture::Keys[2];
+const QString &KeyAbsolute = Fixture::Keys[3];
+const QString &KeyRelative = Fixture::Keys[4];
+const QString &KeyResult = Fixture::Keys[5];
+const QStringList &Keys = Fixture::Keys;
 
 const QString ZeroDivideMessage = QStringLiteral("Нецелочисленное деление на ноль.");
 const QString InvalidOpMessage = QStringLiteral("Неверная операция с дробными числами.");
@@ -285,7 +285,7 @@ Expected recompute(const std::vector<QString> &texts, int probabilityItem) {
         x.partial = true;
         return fail(a == 0 ? InvalidOpMessage : ZeroDivideMessage);
     }
-    const long double r = a / mean;
+    const long double r = a / std::fabs(static_cast<long double>(mean));
     x.values[4] = formatGeneral(r, p - 2);
     const QString tail = formatGeneral(mean, p + 1) + QStringLiteral(" ± ") + x.values[3];
     x.values[5] = QStringLiteral("x = ") + tail + QStringLiteral(";   ") + x.values[4];
@@ -322,8 +322,8 @@ Shown look(const TMainForm &form) {
         for (int col = 0; col < 3; ++col)
             s.cells[std::size_t(row)][std::size_t(col)] = form.DatGrid->Cells(col, row);
     }
-    for (std::size_t k = 0; k < Keys.size(); ++k)
-        s.values[k] = form.ResList->Values(Keys[k]);
+    for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k)
+        s.values[k] = form.ResList->Values(Keys[qsizetype(k)]);
     s.caption = form.LbResult->text();
     s.series1 = form.Series1->points();
     s.series2 = form.Series2->points();
@@ -663,7 +663,7 @@ bool RandomUseTest::verifyCalculation(const Shown &after, int newErrors, bool re
     if (!latest.isEmpty())
         return failWith(QStringLiteral("the readings calculate, but the box showed: ") +
                         latest.first());
-    for (std::size_t k = 0; k < Keys.size(); ++k) {
+    for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k) {
         if (after.values[k] != x.values[k])
             return failWith(QStringLiteral("row \"%1\" shows \"%2\", expected \"%3\"")
                                 .arg(Keys[k], after.values[k], x.values[k]));

@@ -2,9 +2,10 @@
 // and its cell editor, Enter and Esc, refresh, copy and paste, and the selected cell's look.
 
 #include "support/ErrorRecorder.h"
+#include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,7 +23,7 @@ namespace {
 
 const QString Hint =
     QStringLiteral("Введите ваши данные. Enter - добавить строку; Esc - убрать строку.");
-const QRegularExpression DemoReadingPattern(QStringLiteral("^10[0-9],0$"));
+const QRegularExpression &DemoReadingPattern = Fixture::DemoReading;
 
 QWidget *focused() {
     return QApplication::focusWidget();

@@ -4,8 +4,8 @@
 // separated by "|"; or "ERR|" and the error's message.
 
 #include "table/MeasurementGrid.h"
-#include "ui/UInaccur.h"
-#include "ui/ValueList.h"
+#include "widgets/ValueList.h"
+#include "window/UInaccur.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -183,7 +183,8 @@ def calculate(item, texts):
     if mean == 0:
         raise Failure("Нецелочисленное деление на ноль" if a != 0 else
                       "Неверная операция с дробными числами")
-    r = ext(a / mean)
+    # An error is a magnitude: the relative error divides by the size of the mean.
+    r = ext(a / abs(mean))
     errors = (write(mean, p + 1), write(a, p - 2), write(r, p - 2))
     line = "x = %s ± %s;   %s" % errors
     caption = "Результат: X = %s ± %s;  %s" % errors

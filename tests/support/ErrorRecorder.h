@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the error box while a test runs: records each box instead of showing it.
 
-#include "ui/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QStringList>
 

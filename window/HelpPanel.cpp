@@ -1,7 +1,7 @@
 // The help and about documents in the panel over the result area.
 
 #include "ui/RtfReader.h"
-#include "ui/UInaccur.h"
+#include "window/UInaccur.h"
 
 #include <QAction>
 #include <QCheckBox>

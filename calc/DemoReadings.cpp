@@ -1,4 +1,4 @@
-#include "table/RandomSource.h"
+#include "calc/DemoReadings.h"
 
 #include "calc/DecimalText.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ValueList.h"
+#include "widgets/ValueList.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

@@ -1,7 +1,7 @@
 // The program: one window and its message loop.
 
-#include "ui/ErrorBox.h"
-#include "ui/UInaccur.h"
+#include "widgets/ErrorBox.h"
+#include "window/UInaccur.h"
 
 #include <QApplication>
 

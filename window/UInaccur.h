@@ -1,13 +1,16 @@
 #pragma once
-// TMainForm, the program's one window. Its controls hold all state; its methods, defined in
-// the folder of their subsystem (calc/, table/, ui/), do the work:
-//   calc/Calculation.cpp   the three calculation stages and the result list
-//   table/TableStore.cpp   the initial fill of the measurement table
-//   table/TableModes.cpp   demo and working mode, refresh, typed characters, cell drawing
-//   ui/UInaccur.cpp        layout, wiring, start-up, resize, link label, close
-//   ui/HelpPanel.cpp       the help and about documents
+// TMainForm, the program's one window. Its controls hold all state; its methods read the
+// controls, call the rules of calc/ and write the controls. They are defined by subsystem:
+//   Layout.cpp              the controls, built by a few create...() helpers
+//   Wiring.cpp              which event runs which handler
+//   CalculationMethods.cpp  the three calculation stages and the result list
+//   TableMethods.cpp        the initial fill, demo and working mode, refresh, typed characters
+//   HelpPanel.cpp           the help and about documents
+//   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include <QWidget>
+
+struct Calculation;
 
 class QAction;
 class QCheckBox;
@@ -28,6 +31,12 @@ class ValueList;
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
+    // The window is given as an outer size of 760 x 462. Qt sizes the client area, so it gets
+    // 752 x 435: what is left inside a typical frame of 4-px borders and a 19-px caption
+    // (8 px across, 27 px down). The layout's own numbers assume this client area.
+    static constexpr QSize OuterSize{760, 462};
+    static constexpr QSize ClientSize{752, 435};
+
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -72,7 +81,7 @@ public:
     // The current Student coefficient.
     double FStydent = 0.0;
 
-    // Calculation (calc/Calculation.cpp). These throw the program's error kinds.
+    // Calculation. These throw the program's error kinds.
     double MiddleX();
     double Rasnost(int row);
     double sumSqrRasnost();
@@ -86,7 +95,7 @@ public:
     void CorrectChart();
     void ProbaChange(QObject *Sender);
 
-    // Measurement table (table/).
+    // Measurement table.
     void FillGrid();
     void FitGridColumns();
     void ClearGrid();
@@ -97,7 +106,7 @@ public:
     void DatGridDrawCell(QObject *Sender, QPainter *Canvas, int ACol, int ARow,
                          const QStyleOptionViewItem &Cell);
 
-    // Window (ui/).
+    // Window.
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void bbCloseClick(QObject *Sender);
@@ -122,7 +131,7 @@ private:
     void createTopBar();
     void createBottomBar();
     void createBase();
-    // HelpRed's settings (ui/HelpPanel.cpp).
+    // HelpRed's settings.
     void setupHelpPanel();
     void createChart();
     void createActions();
@@ -138,6 +147,12 @@ private:
     void clearCalculationOutput();
     // Makes `item` the selected probability; -1 selects none and keeps the typed text.
     void selectProbabilityItem(int item);
+    // The value column's texts of the rows shown.
+    QStringList readingTexts() const;
+    // Writes what a calculation produced, in the order the stages write it.
+    void showCalculation(const Calculation &calculation);
+    // Refills both series: the deviations, and the zero line under them.
+    void plotDeviations(const QList<double> &deviations);
 
     bool m_shownOnce = false;
     // A refill changes many points; the axes and the description are refitted once after it.

@@ -1,10 +1,13 @@
-// Demo mode and working mode of the measurement table, the refresh command, the rules for
-// typed characters and the drawing of the selected cell.
+// The measurement table's methods: the initial fill, demo and working mode, the refresh
+// command, the rules for typed characters and the drawing of the selected cell.
 
+#include "window/UInaccur.h"
+
+#include "calc/DecimalText.h"
+#include "calc/DemoReadings.h"
+#include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
-#include "table/RandomSource.h"
-#include "ui/ErrorBox.h"
-#include "ui/UInaccur.h"
+#include "widgets/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QLineSeries>
@@ -16,14 +19,21 @@ const QString WorkingModeHint =
     QStringLiteral("Введите ваши данные. Enter - добавить строку; Esc - убрать строку.");
 }
 
-void TMainForm::connectGridHandlers() {
-    DatGrid->setKeyPressHandler([this](QObject *sender, QChar &key) {
-        ErrorBox::guard(this, [&] { DatGridKeyPress(sender, key); });
-    });
-    DatGrid->setDrawCellHandler(
-        [this](QPainter *canvas, int col, int row, const QStyleOptionViewItem &cell) {
-            ErrorBox::guard(this, [&] { DatGridDrawCell(DatGrid, canvas, col, row, cell); });
-        });
+void TMainForm::FitGridColumns() {
+    DatGrid->setDefaultColWidth(DatGrid->width() / DatGrid->ColCount() - 2);
+}
+
+void TMainForm::FillGrid() {
+    Randomize();
+    FitGridColumns();
+    DatGrid->setCells(0, 0, QStringLiteral("№ опыта"));
+    // Column 1: a Cyrillic х between spaces; column 2: a Latin x.
+    DatGrid->setCells(1, 0, QStringLiteral(" х "));
+    DatGrid->setCells(2, 0, QStringLiteral("  x - <x>  "));
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        DatGrid->setCells(0, r, QString::fromStdString(IntToStr(r)));
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        DatGrid->setCells(1, r, DemoReading(RandomDigit()));
 }
 
 void TMainForm::ClearGrid() {
@@ -54,7 +64,7 @@ void TMainForm::demoCheckClick(QObject *Sender) {
         DatGrid->store()->setEditable(true);
         DatGrid->setToolTip(WorkingModeHint);
         DatGrid->setCursor(Qt::PointingHandCursor);
-        DatGrid->setRowCount(2);
+        DatGrid->setRowCount(GridStore::MinRows);
         DatGrid->setRow(DatGrid->RowCount() - 1);
         DatGrid->setFocus();
     } else {
@@ -62,7 +72,7 @@ void TMainForm::demoCheckClick(QObject *Sender) {
         // Still with the working mode's rows: those get new readings once more.
         ClearGrid();
         DatGrid->store()->setEditable(false);
-        DatGrid->setRowCount(11);
+        DatGrid->setRowCount(GridStore::MaxRows);
         DatGrid->setToolTip(QString());
         DatGrid->setCursor(Qt::ArrowCursor);
     }
@@ -78,14 +88,14 @@ void TMainForm::DatGridKeyPress(QObject *, QChar &Key) {
     if (Key == MeasurementGrid::EnterKey) {
         // The reading being typed goes into its cell before the row count changes.
         DatGrid->submitEdit();
-        if (DatGrid->RowCount() < 11) {
+        if (DatGrid->RowCount() < GridStore::MaxRows) {
             DatGrid->setRowCount(DatGrid->RowCount() + 1);
             DatGrid->setRow(DatGrid->RowCount() - 1);
             DatGrid->setFocus();
         }
     } else if (Key == MeasurementGrid::EscKey) {
         DatGrid->cancelEdit();
-        if (DatGrid->RowCount() > 2) {
+        if (DatGrid->RowCount() > GridStore::MinRows) {
             DatGrid->setRowCount(DatGrid->RowCount() - 1);
             DatGrid->setRow(DatGrid->RowCount() - 1);
             DatGrid->setFocus();
@@ -108,12 +118,6 @@ void TMainForm::DatGridDrawCell(QObject *, QPainter *Canvas, int ACol, int ARow,
                                                    : QPalette::Active;
         background = Cell.palette.color(group, QPalette::Highlight);
     }
-    Canvas->save();
-    Canvas->setClipRect(Cell.rect);
-    Canvas->fillRect(Cell.rect, background);
-    Canvas->setPen(DatGrid->FontColor());
-    Canvas->setFont(Cell.font);
-    Canvas->drawText(Cell.rect.adjusted(2, 2, 0, 0),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, DatGrid->Cells(ACol, ARow));
-    Canvas->restore();
+    RedrawCellText(Canvas, Cell.rect, Cell.font, background, DatGrid->FontColor(),
+                   DatGrid->Cells(ACol, ARow));
 }

@@ -1,0 +1,13 @@
+#include "calc/PastedReadings.h"
+
+#include <QRegularExpression>
+
+QStringList PastedReadings(const QString &text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList readings;
+    for (const QString &line : text.split(lineBreak))
+        readings << line.section(u'\t', 0, 0).trimmed().replace(u'.', u',');
+    while (!readings.isEmpty() && readings.last().isEmpty())
+        readings.removeLast();
+    return readings;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Drawing of the grid cells shared by the readings table and the result list.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// Draws `text` again over a cell: the cell filled with `background`, the text in
+// `textColor` 2 px right of and below the cell's top-left corner, clipped to the cell.
+void RedrawCellText(QPainter *painter, const QRect &cell, const QFont &font,
+                    const QColor &background, const QColor &textColor, const QString &text);

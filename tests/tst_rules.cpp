@@ -1,0 +1,173 @@
+// The calculation's rules without a window: Student's table, the significant digits and the
+// three stages on reading texts, their failures and where each stops.
+
+#include "calc/Calculation.h"
+#include "calc/Errors.h"
+#include "calc/Rules.h"
+
+#include <QtTest>
+
+class RulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void studentCoefficients_data();
+    void studentCoefficients();
+    void significantDigits_data();
+    void significantDigits();
+    void calculates_data();
+    void calculates();
+    void stopsAt_data();
+    void stopsAt();
+    void stagesStopWhereAsked();
+};
+
+void RulesTest::studentCoefficients_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<double>("coefficient");
+    QTest::newRow("3 readings, 0,90") << 0 << 4 << 2.92;
+    QTest::newRow("3 readings, 0,99") << 2 << 4 << 9.925;
+    QTest::newRow("5 readings, 0,95") << 1 << 6 << 2.776;
+    QTest::newRow("9 readings, 0,90") << 0 << 10 << 1.86;
+    QTest::newRow("10 readings, 0,99") << 2 << 11 << 3.25;
+    QTest::newRow("2 readings fall back") << 2 << 3 << 2.92;
+    QTest::newRow("no item falls back") << -1 << 11 << 2.92;
+    QTest::newRow("item past the list falls back") << 3 << 11 << 2.92;
+}
+
+void RulesTest::studentCoefficients() {
+    QFETCH(int, item);
+    QFETCH(int, rowCount);
+    QFETCH(double, coefficient);
+    QCOMPARE(StudentCoefficient(item, rowCount), coefficient);
+}
+
+void RulesTest::significantDigits_data() {
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<int>("digits");
+    QTest::newRow("at least three") << QStringList{"1", "2", "3"} << 3;
+    QTest::newRow("leading zeros count") << QStringList{"0,0012", "1", "2"} << 5;
+    QTest::newRow("sign, comma and exponent do not") << QStringList{"-1,5E3", "1", "2"} << 3;
+    QTest::newRow("largest count wins") << QStringList{"1", "12,3456", "2"} << 6;
+    QTest::newRow("exponent digits count") << QStringList{"1,25E12", "1", "2"} << 5;
+    QTest::newRow("non-ASCII digits do not") << QStringList{"1٢٣٤٥", "1", "2"} << 3;
+}
+
+void RulesTest::significantDigits() {
+    QFETCH(QStringList, readings);
+    QFETCH(int, digits);
+    QCOMPARE(SignificantDigits(readings), digits);
+}
+
+void RulesTest::calculates_data() {
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<double>("student");
+    // Mean, Student, S, absolute, relative, result line, caption.
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("deviations");
+    QTest::newRow("three readings, 80-bit against double")
+        << QStringList{"1,5", "1,6", "1,7"} << 2.92
+        << QStringList{"1,6",
+                       "2,92",
+                       "0,058",
+                       "0,17",
+                       "0,11",
+                       "x = 1,6 ± 0,17;   0,11",
+                       "Результат: X = 1,6 ± 0,17;  0,11"}
+        << QStringList{"-0,1", "1,332E-16", "0,1"};
+    QTest::newRow("mean shown with one more digit in the result line")
+        << QStringList{"12,31", "12,35", "12,29", "12,33", "12,30"} << 2.776
+        << QStringList{"12,32",
+                       "2,776",
+                       "0,0108",
+                       "0,03",
+                       "0,0024",
+                       "x = 12,316 ± 0,03;   0,0024",
+                       "Результат: X = 12,316 ± 0,03;  0,0024"}
+        << QStringList{"-0,006", "0,034", "-0,026", "0,014", "-0,016"};
+    QTest::newRow("no spread")
+        << QStringList{"5", "5", "5"} << 2.92
+        << QStringList{"5", "2,92", "0", "0", "0", "x = 5 ± 0;   0", "Результат: X = 5 ± 0;  0"}
+        << QStringList{"0", "0", "0"};
+    // An error is a magnitude, whatever the sign of the mean.
+    QTest::newRow("negative readings give a positive relative error")
+        << QStringList{"-5", "-6", "-7"} << 2.92 << QStringList{"-6",
+                                                                "2,92",
+                                                                "0,58",
+                                                                "1,7",
+                                                                "0,28",
+                                                                "x = -6 ± 1,7;   0,28",
+                                                                "Результат: X = -6 ± 1,7;  0,28"}
+        << QStringList{"1", "0", "-1"};
+}
+
+void RulesTest::calculates() {
+    QFETCH(QStringList, readings);
+    QFETCH(double, student);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, deviations);
+    const Calculation c = Calculate(readings, student, Stage::Errors);
+    QVERIFY(!c.error);
+    QCOMPARE(c.reached, Calculation::Caption);
+    const QStringList shown{c.mean,     c.student, c.dispersion, c.absolute,
+                            c.relative, c.result,  c.caption};
+    QCOMPARE(shown, texts);
+    QCOMPARE(c.deviations, deviations);
+    QCOMPARE(c.chart.size(), readings.size());
+}
+
+void RulesTest::stopsAt_data() {
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unreadable reading writes nothing")
+        << QStringList{"1", "abc", "3"} << int(Calculation::Nothing)
+        << "'abc' - неверное дробное значение";
+    QTest::newRow("empty reading writes nothing")
+        << QStringList{"1", "", "3"} << int(Calculation::Nothing)
+        << "'' - неверное дробное значение";
+    QTest::newRow("sum beyond double writes nothing")
+        << QStringList{"1E308", "1E308", "1"} << int(Calculation::Nothing)
+        << "Нецелочисленное переполнение";
+    QTest::newRow("zero mean stops before the relative error")
+        << QStringList{"-1", "0", "1"} << int(Calculation::Absolute)
+        << "Нецелочисленное деление на ноль";
+    QTest::newRow("0/0 stops before the relative error")
+        << QStringList{"0", "0", "0"} << int(Calculation::Absolute)
+        << "Неверная операция с дробными числами";
+    QTest::newRow("square beyond double stops before S")
+        << QStringList{"1E200", "-1E200", "3"} << int(Calculation::Student)
+        << "Нецелочисленное переполнение";
+}
+
+void RulesTest::stopsAt() {
+    QFETCH(QStringList, readings);
+    QFETCH(int, reached);
+    QFETCH(QString, message);
+    const Calculation c = Calculate(readings, 2.92, Stage::Errors);
+    QCOMPARE(int(c.reached), reached);
+    QVERIFY(c.error);
+    try {
+        c.rethrow();
+        QFAIL("no error");
+    } catch (const EMireloError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+    QCOMPARE(c.result, QString());
+    QCOMPARE(c.caption, QString());
+}
+
+void RulesTest::stagesStopWhereAsked() {
+    const QStringList readings{"1,5", "1,6", "1,7"};
+    const Calculation first = Calculate(readings, 2.92, Stage::Deviations);
+    QCOMPARE(first.reached, Calculation::Deviations);
+    QCOMPARE(first.deviations, (QStringList{"-0,1", "1,332E-16", "0,1"}));
+    QCOMPARE(first.student, QString());
+    const Calculation second = Calculate(readings, 2.92, Stage::Dispersion);
+    QCOMPARE(second.reached, Calculation::Dispersion);
+    QCOMPARE(second.dispersion, "0,058");
+    QCOMPARE(second.absolute, QString());
+}
+
+QTEST_APPLESS_MAIN(RulesTest)
+#include "tst_rules.moc"

@@ -1,0 +1,36 @@
+#pragma once
+// The window's look in one place: its fixed colours and its fonts.
+//
+// The colours are fixed rather than taken from the desktop's palette: every caption is a
+// fixed dark colour (navy, maroon, purple) that a dark theme would make unreadable. The
+// window's colour stands in for the colour of an active window border in Windows' standard
+// scheme.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace Look {
+
+inline const QColor WindowColor(212, 208, 200);
+inline const QColor Maroon(128, 0, 0);
+inline const QColor Navy(0, 0, 128);
+inline const QColor Purple(128, 0, 128);
+inline const QColor Fuchsia(255, 0, 255);
+inline const QColor Lime(0, 255, 0);
+inline const QColor Silver(192, 192, 192);
+inline const QColor LegendColor(0, 128, 255);
+inline const QColor Series1Color(128, 64, 64);
+
+// The font of a given family ("MS Sans Serif", "System", "Arial", "Times New Roman") at a
+// pixel size. Where the family is missing, the nearest in shape serves: the fixed positions
+// of the layout were measured with these narrow Windows faces.
+QFont font(const char *family, int pixelSize, bool bold = false);
+
+// Text roles only for the enabled states, so that a disabled control keeps the style's grey.
+void setTextColor(QWidget *widget, const QColor &color);
+void setBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+
+} // namespace Look

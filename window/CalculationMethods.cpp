@@ -1,0 +1,162 @@
+// The calculation methods: each reads the table, runs the rules of calc/Calculation.h and
+// writes the result list, the deviation column, the chart and the caption.
+
+#include "window/UInaccur.h"
+
+#include "calc/Calculation.h"
+#include "calc/DecimalText.h"
+#include "calc/Errors.h"
+#include "calc/Rules.h"
+#include "table/MeasurementGrid.h"
+#include "widgets/ValueList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+
+QStringList TMainForm::readingTexts() const {
+    QStringList texts;
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        texts << DatGrid->Cells(1, r);
+    return texts;
+}
+
+double TMainForm::MiddleX() {
+    std::vector<long double> values;
+    for (const QString &text : readingTexts())
+        values.push_back(ReadingValue(text));
+    return MeanOf(values);
+}
+
+double TMainForm::Rasnost(int row) {
+    return DeviationOf(ReadingValue(DatGrid->Cells(1, row)), MiddleX());
+}
+
+double TMainForm::sumSqrRasnost() {
+    QStringList deviations;
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        deviations << DatGrid->Cells(2, r);
+    return SumOfSquares(deviations);
+}
+
+double TMainForm::DispersX() {
+    return DispersionOf(sumSqrRasnost(), DatGrid->RowCount());
+}
+
+int TMainForm::Trunc() {
+    return SignificantDigits(readingTexts());
+}
+
+double TMainForm::Stydent() {
+    return StudentCoefficient(Proba->currentIndex(), DatGrid->RowCount());
+}
+
+void TMainForm::showCalculation(const Calculation &c) {
+    if (c.has(Calculation::Mean))
+        ResList->setValues(ResultKey::Mean, c.mean);
+    for (int r = 1; r <= c.deviations.size(); ++r)
+        DatGrid->setCells(2, r, c.deviations.at(r - 1));
+    if (c.has(Calculation::Student))
+        ResList->setValues(ResultKey::Student, c.student);
+    if (c.has(Calculation::Dispersion))
+        ResList->setValues(ResultKey::Dispersion, c.dispersion);
+    if (c.has(Calculation::Absolute))
+        ResList->setValues(ResultKey::Absolute, c.absolute);
+    if (c.has(Calculation::Relative))
+        ResList->setValues(ResultKey::Relative, c.relative);
+    if (c.has(Calculation::Result))
+        ResList->setValues(ResultKey::Result, c.result);
+    if (c.has(Calculation::Chart))
+        plotDeviations(c.chart);
+    if (c.has(Calculation::Caption))
+        LbResult->setText(c.caption);
+}
+
+void TMainForm::Step1Execute(QObject *) {
+    const Calculation c = Calculate(readingTexts(), FStydent, Stage::Deviations);
+    showCalculation(c);
+    c.rethrow();
+}
+
+void TMainForm::Step2Execute(QObject *) {
+    const Calculation c = Calculate(readingTexts(), FStydent, Stage::Dispersion);
+    showCalculation(c);
+    c.rethrow();
+}
+
+void TMainForm::Step3Execute(QObject *) {
+    if (DatGrid->RowCount() < 4)
+        return;
+    if (Proba->currentIndex() < 0 || Proba->currentIndex() > 2)
+        throw ENoProbability();
+    FStydent = Stydent();
+    const Calculation c = Calculate(readingTexts(), FStydent, Stage::Errors);
+    // An unreadable reading changes nothing. Past that point a failure must not leave an
+    // earlier run's results beside this run's, so they go first.
+    if (c.has(Calculation::Mean)) {
+        clearCalculationOutput();
+        showCalculation(c);
+    }
+    c.rethrow();
+}
+
+void TMainForm::CorrectChart() {
+    QList<double> deviations;
+    const double mean = MiddleX();
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        deviations << DeviationOf(ReadingValue(DatGrid->Cells(1, r)), mean);
+    plotDeviations(deviations);
+}
+
+void TMainForm::plotDeviations(const QList<double> &deviations) {
+    // Each series is refilled in one step: X is the number of points before it.
+    QList<QPointF> points;
+    QList<QPointF> zeroLine;
+    for (const double y : deviations) {
+        points.append({static_cast<qreal>(points.size()), y});
+        zeroLine.append({static_cast<qreal>(zeroLine.size()), 0.0});
+    }
+    Series1->replace(points);
+    Series2->replace(zeroLine);
+}
+
+void TMainForm::ClearList() {
+    for (const QString &key : ResultKey::All)
+        ResList->setValues(key, QString());
+    LbResult->setText(QString());
+}
+
+void TMainForm::clearCalculationOutput() {
+    ClearList();
+    for (int r = 1; r < DatGrid->RowCount(); ++r)
+        DatGrid->setCells(2, r, QString());
+    Series1->clear();
+    Series2->clear();
+}
+
+void TMainForm::ProbaChange(QObject *Sender) {
+    const int item = ProbabilityItem(Proba->currentText());
+    if (item != Proba->currentIndex())
+        selectProbabilityItem(item);
+    FStydent = Stydent();
+    if (item < 0) {
+        ClearList();
+        return;
+    }
+    Step3Execute(Sender);
+}
+
+void TMainForm::selectProbabilityItem(int item) {
+    const QSignalBlocker blocker(Proba);
+    if (item >= 0) {
+        Proba->setCurrentIndex(item);
+        return;
+    }
+    // Selecting no item would empty the text field; the user's text stays.
+    const QString typed = Proba->currentText();
+    const int cursor = Proba->lineEdit()->cursorPosition();
+    Proba->setCurrentIndex(-1);
+    Proba->setEditText(typed);
+    Proba->lineEdit()->setCursorPosition(cursor);
+}
