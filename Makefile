@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench test-asan fuzz format clean
+.PHONY: all deps build run test bench test-asan fuzz package format clean
 
 all: build
 
@@ -47,8 +47,21 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers build-fuzz
 
+# The Debian package, built with Debian's hardening flags and checked by lintian.
+package:
+	@MIRELO_PACKAGE_DEPS=1 scripts/install-deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build build-package -j $(JOBS) --target mirelo mirelo_packaging_files
+	rm -f build-package/mirelo_*.deb
+	cd build-package && cpack -G DEB
+	lintian --fail-on error --display-info build-package/mirelo_*.deb
+	@echo "The package: $$(ls build-package/mirelo_*.deb)"
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package

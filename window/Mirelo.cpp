@@ -31,7 +31,7 @@ int main(int argc, char *argv[]) {
     // The title of every error box and the program's name; not a display name, which Qt would
     // append to the window's caption.
     QApplication::setApplicationName(ApplicationTitle);
-    QApplication::setDesktopFileName(QStringLiteral("mirelo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.mirelo"));
 
     TMainForm MainForm;
     const QStringList arguments = QApplication::arguments();
