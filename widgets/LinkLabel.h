@@ -8,7 +8,11 @@
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    // To assistive technology the label is a link that can be pressed.
+    explicit LinkLabel(const QString &text, QWidget *parent = nullptr);
+
+    // As a click does: for the keyboard-free press of a screen reader.
+    void activate() { emit clicked(); }
 
     // Between a reported enter and its leave.
     bool isHovered() const { return m_hovered; }

@@ -1,5 +1,6 @@
 #include "widgets/ValueList.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
@@ -52,11 +53,18 @@ Qt::ItemFlags ValueListModel::flags(const QModelIndex &index) const {
 QVariant ValueListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return section == 0 ? QStringLiteral("Параметр") : QStringLiteral("Значение");
+    // The keys are the rows' headers too, so that a screen reader reads each value with its key.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 &&
+        section < rowCount({}))
+        return pairs[static_cast<std::size_t>(section)].first;
     return {};
 }
 
 void ValueListModel::setValue(int row, const QString &value) {
-    pairs[static_cast<std::size_t>(row)].second = value;
+    QString &target = pairs[static_cast<std::size_t>(row)].second;
+    if (target == value)
+        return;
+    target = value;
     emit dataChanged(index(row, 1), index(row, 1));
 }
 
@@ -112,7 +120,10 @@ QString ValueList::Values(const QString &key) const {
 
 void ValueList::setValues(const QString &key, const QString &value) {
     if (const int row = findKey(key); row >= 0) {
+        const bool changed = m_model->pairs[static_cast<std::size_t>(row)].second != value;
         m_model->setValue(row, value);
+        if (changed)
+            announceValue(row);
         return;
     }
     const QModelIndex current = currentIndex();
@@ -124,6 +135,19 @@ void ValueList::setValues(const QString &key, const QString &value) {
         }
     }
     m_model->append(key, value);
+}
+
+void ValueList::announceValue(int row) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(row, 1) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    event.setChild(list->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
 }
 
 QString ValueList::Keys(int row) const {

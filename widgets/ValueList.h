@@ -67,6 +67,8 @@ private:
     void cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
                    const QModelIndex &index) const;
     int findKey(const QString &key) const;
+    // Tells assistive technology that the value of `row` (0 = first pair) changed.
+    void announceValue(int row);
 
     ValueListModel *m_model;
     DrawCellHandler m_drawCell;

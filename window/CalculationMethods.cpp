@@ -10,6 +10,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ void TMainForm::showCalculation(const Calculation &c) {
     if (c.has(Calculation::Chart))
         plotDeviations(c.chart);
     if (c.has(Calculation::Caption))
-        LbResult->setText(c.caption);
+        setCaption(c.caption);
 }
 
 void TMainForm::Step1Execute(QObject *) {
@@ -121,10 +122,20 @@ void TMainForm::plotDeviations(const QList<double> &deviations) {
     Series2->replace(zeroLine);
 }
 
+void TMainForm::setCaption(const QString &text) {
+    if (LbResult->text() == text)
+        return;
+    LbResult->setText(text);
+    // A screen reader speaks the new result as the caption's name changes.
+    QAccessibleEvent changed(LbResult, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    keepCommandsInside();
+}
+
 void TMainForm::ClearList() {
     for (const QString &key : ResultKey::All)
         ResList->setValues(key, QString());
-    LbResult->setText(QString());
+    setCaption(QString());
 }
 
 void TMainForm::clearCalculationOutput() {

@@ -8,6 +8,7 @@
 #include "widgets/Look.h"
 #include "widgets/ValueList.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QChart>
 #include <QChartView>
@@ -21,6 +22,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
@@ -87,9 +89,41 @@ void bindToAction(QToolButton *button, QAction *action) {
     button->setEnabled(action->isEnabled());
 }
 
+// Gives a command button its keys: the first is the button's own shortcut, which is what
+// assistive technology announces as its key binding; the others click it too. The tooltip
+// names them all.
+void giveKeys(QToolButton *button, const QList<QKeySequence> &keys) {
+    button->setShortcut(keys.front());
+    QStringList names;
+    for (const QKeySequence &key : keys) {
+        names << key.toString(QKeySequence::NativeText);
+        if (key == keys.front())
+            continue;
+        auto *shortcut = new QShortcut(key, button->window());
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    }
+    button->setToolTip(button->text() + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                       u')');
+}
+
+// The window is a frame to assistive technology, as a main window is.
+QAccessibleInterface *frameFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("TMainForm") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
+    static const bool frameRole = [] {
+        QAccessible::installFactory(frameFactory);
+        return true;
+    }();
+    Q_UNUSED(frameRole);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Расчет погрешностей прямых измерений"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/mirelo.png")));
@@ -130,6 +164,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
 
     resize(ClientSize);
     applyLayoutNow(this);
+    keepCommandsInside();
     connectHandlers();
     FormCreate(this);
 }
@@ -230,6 +265,13 @@ void TMainForm::createBottomBar() {
     bindToAction(bbResult, Step3);
     bbUpdate = flatButton(BottonPnl, "bbUpdate", QStringLiteral("Обновить"), {568, 8, 60, 22});
     bbClose = flatButton(BottonPnl, "bbClose", QStringLiteral("Закрыть"), {640, 8, 60, 22});
+
+    // The buttons take no focus, so these keys are how the keyboard reaches them.
+    giveKeys(bbResult, {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    giveKeys(bbUpdate, {QKeySequence(Qt::Key_F5)});
+    giveKeys(bbHelp, {QKeySequence(Qt::Key_F1)});
+    giveKeys(bbAbout, {QKeySequence(Qt::SHIFT | Qt::Key_F1)});
+    giveKeys(bbClose, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
 
 void TMainForm::createBase() {

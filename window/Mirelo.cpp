@@ -1,6 +1,7 @@
 // The program: one window and its message loop.
 
 #include "widgets/ErrorBox.h"
+#include "widgets/Translations.h"
 #include "window/UInaccur.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[]) {
     // append to the window's caption.
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setDesktopFileName(QStringLiteral("org.example.mirelo"));
+    InstallRussianQtTranslation(&app);
 
     TMainForm MainForm;
     const QStringList arguments = QApplication::arguments();

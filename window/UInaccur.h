@@ -151,6 +151,10 @@ private:
     QStringList readingTexts() const;
     // Writes what a calculation produced, in the order the stages write it.
     void showCalculation(const Calculation &calculation);
+    // The large result caption; assistive technology hears of the change.
+    void setCaption(const QString &text);
+    // The window can be made no narrower than its command buttons and result caption.
+    void keepCommandsInside();
     // Refills both series: the deviations, and the zero line under them.
     void plotDeviations(const QList<double> &deviations);
 

@@ -15,11 +15,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 #include <QUrl>
 #include <QValueAxis>
 
@@ -143,4 +146,14 @@ void TMainForm::chartPointsChanged() {
 
 bool TMainForm::saveSnapshot(const QString &path) {
     return grab().save(path);
+}
+
+void TMainForm::keepCommandsInside() {
+    // The bottom bar places its buttons at fixed positions and the caption grows with its
+    // text; the layout knows neither, so it would let the window hide them.
+    constexpr int margin = 8;
+    const int buttons = bbClose->geometry().right() + 1;
+    const int caption = RxSplitter2->sizes().value(0) + RxSplitter2->handleWidth() +
+                        ToolPnl->layout()->contentsMargins().left() + LbResult->sizeHint().width();
+    setMinimumWidth(std::max(buttons, caption) + margin);
 }
