@@ -2,6 +2,7 @@
 // texts beside the C library, and the help document. Prints one plain table.
 
 #include "calc/DecimalText.h"
+#include "chart/DeviationChart.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ValueList.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,10 +116,17 @@ StartupSample runProbe(const std::string &path) {
     return {static_cast<double>(ns) / 1e6, static_cast<double>(kib) / 1024.0};
 }
 
-void benchStartup(const std::filesystem::path &dir, std::vector<Row> &rows) {
-    enum { Bare, Program, ChartLibrary, Chart, ProbeCount };
-    const char *names[ProbeCount] = {"startup_bare", "startup_mirelo", "startup_chartlib",
-                                     "startup_chart"};
+struct Target {
+    std::string name;
+    double value;
+    std::string limit;
+    bool ok;
+};
+
+void benchStartup(const std::filesystem::path &dir, std::vector<Row> &rows,
+                  std::vector<Target> &targets) {
+    enum { Program, Text, Bare, ProbeCount };
+    const char *names[ProbeCount] = {"startup_mirelo", "startup_text", "startup_bare"};
     std::vector<StartupSample> samples[ProbeCount];
     for (const char *name : names)
         runProbe((dir / name).string()); // warms the page cache; not counted
@@ -139,25 +150,23 @@ void benchStartup(const std::filesystem::path &dir, std::vector<Row> &rows) {
     const std::string runs = " (median of " + std::to_string(StartupRuns) + ")";
     const auto time = [&](int i) { return format("%.1f ms", ms[i]); };
     const auto memory = [&](int i) { return format("%.1f MiB", mib[i]); };
-
-    rows.push_back({"start-up to first frame" + runs, time(Program), "bare window " + time(Bare),
-                    format("%.2f (<= 1.25)", ms[Program] / ms[Bare]),
-                    verdict(ms[Program] / ms[Bare] <= 1.25)});
+    const double timeRatio = ms[Program] / ms[Text];
+    const double memoryRatio = mib[Program] / mib[Text];
+    rows.push_back({"start-up to first frame" + runs, time(Program), "text window " + time(Text),
+                    format("%.2f (<= 1.30)", timeRatio), verdict(timeRatio <= 1.30)});
+    rows.push_back(
+        {"", "", "bare window " + time(Bare), format("%.2f", ms[Program] / ms[Bare]), "info"});
     rows.push_back({"start-up peak memory VmHWM" + runs, memory(Program),
-                    "bare window " + memory(Bare),
-                    format("%.2f (<= 1.3)", mib[Program] / mib[Bare]),
-                    verdict(mib[Program] / mib[Bare] <= 1.3)});
-    const auto info = [&](const char *what, int i, int against, const char *reference) {
-        rows.push_back({std::string("  ") + what + ", time", time(i),
-                        std::string(reference) + " " + time(against),
-                        format("%.2f", ms[i] / ms[against]), "info"});
-        rows.push_back({std::string("  ") + what + ", memory", memory(i),
-                        std::string(reference) + " " + memory(against),
-                        format("%.2f", mib[i] / mib[against]), "info"});
-    };
-    info("bare window + Qt Charts loaded, no chart", ChartLibrary, Bare, "bare window");
-    info("bare window + one QChartView", Chart, Bare, "bare window");
-    info("program against bare window + QChartView", Program, Chart, "with chart");
+                    "text window " + memory(Text), format("%.2f (<= 1.20)", memoryRatio),
+                    verdict(memoryRatio <= 1.20)});
+    rows.push_back(
+        {"", "", "bare window " + memory(Bare), format("%.2f", mib[Program] / mib[Bare]), "info"});
+    rows.push_back(
+        {"  text window against bare window", time(Text), "bare window " + time(Bare),
+         format("%.2f time, ", ms[Text] / ms[Bare]) + format("%.2f memory", mib[Text] / mib[Bare]),
+         "info"});
+    targets.push_back({"start-up-time", timeRatio, "1.30", timeRatio <= 1.30});
+    targets.push_back({"start-up-memory", memoryRatio, "1.20", memoryRatio <= 1.20});
 }
 
 // --- In-process timings --------------------------------------------------------------------
@@ -185,34 +194,82 @@ int callsFor(const std::function<void()> &body, int most) {
     return std::clamp(static_cast<int>(2e6 / std::max(once, 1.0)), 1, most);
 }
 
-void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
+// Counts the paint events of the widgets a calculation must repaint.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(std::initializer_list<QWidget *> widgets) {
+        for (QWidget *widget : widgets) {
+            widget->installEventFilter(this);
+            m_counts[widget] = 0;
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+    void reset() {
+        for (auto &count : m_counts)
+            count.second = 0;
+    }
+    // Every watched widget painted at least once since the last reset.
+    bool allPainted() const {
+        return std::all_of(m_counts.begin(), m_counts.end(),
+                           [](const auto &count) { return count.second > 0; });
+    }
+
+private:
+    std::map<QObject *, int> m_counts;
+};
+
+void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Target> &targets) {
     const char *readings[] = {"104,0", "101,0", "107,0", "100,0", "109,0",
                               "103,0", "105,0", "102,0", "108,0", "106,0"};
     for (int r = 1; r <= 10; ++r)
         form.DatGrid->setCells(1, r, QString::fromLatin1(readings[r - 1]));
     bool failed = false;
-    const auto calculate = [&] {
+    const auto step3 = [&] {
         try {
             form.Step3Execute(nullptr);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "mirelo_bench: the calculation failed: %s\n", e.what());
             failed = true;
         }
-        form.ResList->repaint();
     };
-    std::vector<double> batches;
-    const int calls = callsFor(calculate, 200);
-    for (int i = 0; i < 15; ++i) {
-        batches.push_back(nsPerCall(1, calls, calculate));
-        // The chart view repaints later, in the event loop; let it, outside the timing.
-        QApplication::processEvents();
-    }
-    const double us = median(batches) / 1000.0;
-    rows.push_back({"one calculation: Step3Execute, 10 readings, list painted",
-                    format("%.1f us", us), "-", "< 100 us", verdict(!failed && us < 100)});
+    // A calculation that changes nothing repaints nothing: alternate two probabilities so that
+    // every run writes new texts, new deviations and new points.
+    int run = 0;
+    const auto calculateAnew = [&] {
+        {
+            const QSignalBlocker quiet(form.Proba);
+            form.Proba->setCurrentIndex(run++ % 2);
+        }
+        step3();
+    };
 
-    // Where the time goes, when the target is missed: ResList->repaint() paints every widget of
-    // the window that the calculation left dirty (the deviation column, the caption, the list).
+    // The whole frame: the calculation, then every paint it caused, through the event loop's
+    // update request, until the backing store has been flushed.
+    PaintCounter painted{form.Chart1, form.DatGrid->viewport(), form.ResList->viewport(),
+                         form.LbResult};
+    bool allPainted = true;
+    std::vector<double> frames;
+    for (int i = 0; i < 200; ++i) {
+        painted.reset();
+        const long long t0 = monotonicNs();
+        calculateAnew();
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        frames.push_back(static_cast<double>(monotonicNs() - t0) / 1000.0);
+        allPainted = allPainted && painted.allPainted();
+    }
+    const double frame = median(frames);
+    rows.push_back({"one calculation's whole frame: Step3Execute + every paint it causes",
+                    format("%.0f us", frame),
+                    allPainted ? "chart, table, list, caption painted" : "NOT every widget painted",
+                    "<= 500 us", verdict(!failed && allPainted && frame <= 500)});
+    targets.push_back(
+        {"calculation-frame-us", frame, "500", !failed && allPainted && frame <= 500});
+
     const auto part = [&](const std::function<void()> &body) {
         std::vector<double> times;
         const int calls = callsFor(body, 200);
@@ -222,21 +279,17 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows) {
         }
         return median(times) / 1000.0;
     };
-    const double step3 = part([&] {
-        try {
-            form.Step3Execute(nullptr);
-        } catch (const std::exception &) {
-            failed = true;
-        }
-    });
-    const double chart = part([&] { form.CorrectChart(); });
-    const double listOnly = part([&] { form.ResList->viewport()->repaint(); });
-    rows.push_back({"  Step3Execute alone", format("%.1f us", step3), "-", "-", "info"});
-    rows.push_back({"    of which CorrectChart", format("%.1f us", chart), "-", "-", "info"});
-    rows.push_back({"  painting the frame the calculation left dirty",
-                    format("%.1f us", us - step3), "-", "-", "info"});
+    const double alone = part(step3);
+    rows.push_back({"Step3Execute alone, 10 readings", format("%.1f us", alone), "-", "<= 40 us",
+                    verdict(!failed && alone <= 40)});
+    targets.push_back({"calculation-us", alone, "40", !failed && alone <= 40});
+    const double chart = part([&] { form.Chart1->repaint(); });
+    const double list = part([&] { form.ResList->viewport()->repaint(); });
+    const double table = part([&] { form.DatGrid->viewport()->repaint(); });
+    rows.push_back({"  the chart's repaint alone", format("%.1f us", chart), "-", "-", "info"});
     rows.push_back(
-        {"  painting the result list alone", format("%.1f us", listOnly), "-", "-", "info"});
+        {"  the result list's repaint alone", format("%.1f us", list), "-", "-", "info"});
+    rows.push_back({"  the table's repaint alone", format("%.1f us", table), "-", "-", "info"});
 }
 
 void benchNumberTexts(std::vector<Row> &rows) {
@@ -347,8 +400,9 @@ int main(int argc, char *argv[]) {
     const std::filesystem::path dir = std::filesystem::canonical("/proc/self/exe").parent_path();
 
     std::vector<Row> rows;
+    std::vector<Target> targets;
     // Start-up first, while this process is still small and the machine quiet.
-    benchStartup(dir, rows);
+    benchStartup(dir, rows, targets);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
@@ -361,9 +415,17 @@ int main(int argc, char *argv[]) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
 
-    benchCalculation(form, rows);
+    benchCalculation(form, rows, targets);
     benchNumberTexts(rows);
     benchHelpDocument(form, rows);
     printTable(rows);
+
+    // One line a target, for scripts.
+    std::printf("\n");
+    for (const Target &t : targets) {
+        std::printf("target %s %s <= %s %s\n", t.name.c_str(),
+                    format(t.value < 10 ? "%.2f" : "%.0f", t.value).c_str(), t.limit.c_str(),
+                    t.ok ? "ok" : "MISSED");
+    }
     return 0;
 }

@@ -2,12 +2,14 @@
 
 #include "bench/FirstFrame.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Translations.h"
 #include "window/UInaccur.h"
 
 int main(int argc, char *argv[]) {
     const long long start = bench::processStartNs(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
+    InstallRussianQtTranslation(&app);
 
     TMainForm MainForm;
     bench::FirstFrameProbe probe(&MainForm, start);

@@ -245,9 +245,8 @@ void DeviationChart::updateDescription() {
         parts << entry.series->name() + QStringLiteral(" — ") + words.join(QStringLiteral("; ")) +
                      u'.';
     }
+    // The widget tells assistive technology of the change itself.
     setAccessibleDescription(parts.isEmpty() ? QStringLiteral("Точек нет.") : parts.join(u' '));
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 QStaticText DeviationChart::label(TextRole role, const QString &text) const {

@@ -6,10 +6,10 @@
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
+#include "chart/ChartSeries.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QToolButton>
 #include <QtTest>
 

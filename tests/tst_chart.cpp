@@ -4,6 +4,7 @@
 #include "calc/DecimalText.h"
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
+#include "support/AccessibilityEvents.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using Axis = DeviationChart::HorizontalAxis;
 
@@ -83,24 +85,21 @@ QColor at(const QImage &image, QPointF logical) {
 
 // What reached assistive technology: each description change, the object and its description
 // at the time.
-QList<std::pair<QObject *, QString>> descriptionEvents;
+QList<std::pair<QObject *, QString>> descriptionEvents() {
+    QList<std::pair<QObject *, QString>> seen;
+    for (const AccessibilityEvents::Event &event : AccessibilityEvents::events()) {
+        if (event.type == QAccessible::DescriptionChanged)
+            seen.append({event.object, event.description});
+    }
+    return seen;
+}
 
 } // namespace
-
-// The offscreen platform has no accessibility bridge, so Qt drops every accessibility event
-// before an update handler could see it. The test stands in for the bridge at the entry point
-// itself: this definition takes the place of Qt's for the whole program and records what is
-// sent.
-void QAccessible::updateAccessibility(QAccessibleEvent *event) {
-    if (event->type() == QAccessible::DescriptionChanged) {
-        descriptionEvents.append(
-            {event->object(), event->object()->property("accessibleDescription").toString()});
-    }
-}
 
 class ChartTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { accessibility = std::make_unique<AccessibilityEvents>(); }
     void gradientBehindEverything_data();
     void gradientBehindEverything();
     void legendBoxAtTheRight_data();
@@ -123,6 +122,9 @@ private slots:
     void describesPointsInWords();
     void neverTakesFocus_data();
     void neverTakesFocus();
+
+private:
+    std::unique_ptr<AccessibilityEvents> accessibility;
 };
 
 void ChartTest::gradientBehindEverything_data() {
@@ -494,28 +496,28 @@ void ChartTest::describesPointsInWords() {
     QCOMPARE(accessible->text(QAccessible::Name),
              QStringLiteral("График разброса результатов измерений"));
 
-    descriptionEvents.clear();
+    AccessibilityEvents::events().clear();
     chart.deviations->clear();
     for (qreal y : deviations)
         chart.deviations->append(y);
     for (qreal y : zeros)
         chart.zeroLine->append(y);
     QCOMPARE(accessible->text(QAccessible::Description), description);
-    QVERIFY(!descriptionEvents.isEmpty());
-    QCOMPARE(descriptionEvents.constLast(),
+    QVERIFY(!descriptionEvents().isEmpty());
+    QCOMPARE(descriptionEvents().constLast(),
              (std::pair<QObject *, QString>(&chart.widget, description)));
 
-    descriptionEvents.clear();
+    AccessibilityEvents::events().clear();
     chart.deviations->clear();
     chart.zeroLine->clear();
     const QString none = QStringLiteral("Точек нет.");
     QCOMPARE(accessible->text(QAccessible::Description), none);
     // Clearing what is already empty changes nothing and tells nothing.
     if (description == none) {
-        QVERIFY(descriptionEvents.isEmpty());
+        QVERIFY(descriptionEvents().isEmpty());
     } else {
-        QVERIFY(!descriptionEvents.isEmpty());
-        QCOMPARE(descriptionEvents.constLast(),
+        QVERIFY(!descriptionEvents().isEmpty());
+        QCOMPARE(descriptionEvents().constLast(),
                  (std::pair<QObject *, QString>(&chart.widget, none)));
     }
 }

@@ -8,28 +8,25 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/LinkLabel.h"
+#include "widgets/Look.h"
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
+#include "chart/ChartSeries.h"
+#include "chart/DeviationChart.h"
 #include <QAbstractItemView>
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QtTest>
 
 #include <memory>
@@ -395,52 +392,21 @@ void MainWindowTest::gridAndListSettings() {
 }
 
 void MainWindowTest::chartSettings() {
-    QChart *chart = form->Chart1->chart();
+    // The chart's look is read from its pixels in tst_chart; here, what the window sets.
     QCOMPARE(form->Series1->name(), QStringLiteral("(x - <x>)"));
     QCOMPARE(form->Series2->name(), QStringLiteral("<x>"));
     QCOMPARE(form->Series1->color(), QColor(128, 64, 64));
     QCOMPARE(form->Series2->color(), QColor(Qt::yellow));
-    for (QLineSeries *series : {form->Series1, form->Series2}) {
-        QVERIFY(!series->pointsVisible());
-        QVERIFY(!series->pointLabelsVisible());
-        QCOMPARE(series->attachedAxes().size(), 2);
-    }
-    const auto horizontalAxis = [chart](QLineSeries *series) {
-        for (QAbstractAxis *axis : series->attachedAxes()) {
-            if (axis->orientation() == Qt::Horizontal)
-                return chart->axes(Qt::Horizontal).contains(axis) ? axis->alignment()
-                                                                  : Qt::Alignment();
-        }
-        return Qt::Alignment();
-    };
-    QCOMPARE(horizontalAxis(form->Series1), Qt::AlignTop);
-    QCOMPARE(horizontalAxis(form->Series2), Qt::AlignBottom);
-
-    QVERIFY(!chart->isPlotAreaBackgroundVisible());
-    QVERIFY(chart->isBackgroundVisible());
-    const QGradient *gradient = chart->backgroundBrush().gradient();
-    QVERIFY(gradient);
-    QCOMPARE(gradient->stops().last().second, QColor(255, 0, 255));
-    QCOMPARE(chart->title(), QString());
-
-    QLegend *legend = chart->legend();
-    QVERIFY(legend->isVisible());
-    QCOMPARE(legend->brush().color(), QColor(0, 128, 255));
-    QCOMPARE(legend->labelColor(), QColor(0, 255, 0));
-    QCOMPARE(legend->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(legend->font().pixelSize(), 11);
-    QStringList labels;
-    const QList<QLegendMarker *> markers = legend->markers();
-    for (QLegendMarker *marker : markers)
-        labels << marker->label();
-    // Labels are rich text: the titles appear as written.
-    QCOMPARE(labels, QStringList({"(x - &lt;x&gt;)", "&lt;x&gt;"}));
-
-    const QList<QAbstractAxis *> left = chart->axes(Qt::Vertical);
-    QCOMPARE(left.size(), 1);
-    QCOMPARE(left.first()->titleText(), QString());
-    QCOMPARE(left.first()->titleBrush().color(), QColor(0, 255, 0));
-    QCOMPARE(left.first()->titleFont().pixelSize(), 13);
+    QCOMPARE(form->Chart1->series(), (QList<ChartSeries *>{form->Series1, form->Series2}));
+    QCOMPARE(form->Chart1->horizontalAxisOf(form->Series1), DeviationChart::HorizontalAxis::Top);
+    QCOMPARE(form->Chart1->horizontalAxisOf(form->Series2), DeviationChart::HorizontalAxis::Bottom);
+    QCOMPARE(form->Chart1->title(), QString());
+    QCOMPARE(form->Chart1->verticalAxisTitle(), QString());
+    QCOMPARE(form->Chart1->titleFont().pixelSize(), 11);
+    QCOMPARE(form->Chart1->legendFont().pixelSize(), 11);
+    QCOMPARE(form->Chart1->axisTitleFont().pixelSize(), 13);
+    QCOMPARE(form->Chart1->legendFont().family(), Look::font("Arial", 11).family());
+    QCOMPARE(form->Chart1->focusPolicy(), Qt::NoFocus);
 }
 
 void MainWindowTest::accessibleTexts() {
@@ -566,7 +532,7 @@ void MainWindowTest::probabilityChangeRunsOnce() {
     }
 
     // Every calculation refills the zero line in one step.
-    QSignalSpy refills(form->Series2, &QXYSeries::pointsReplaced);
+    QSignalSpy refills(form->Series2, &ChartSeries::changed);
     if (how == u"list") {
         proba->showPopup();
         QAbstractItemView *view = proba->view();
@@ -786,16 +752,14 @@ void MainWindowTest::chartPointsInsideAxesAndDescribed() {
     QCOMPARE(form->Series1->count(), 3);
     // The axes and the description follow once the refill is over.
     QCoreApplication::processEvents();
-    const QList<QAbstractAxis *> axes = form->Chart1->chart()->axes();
-    for (QLineSeries *series : {form->Series1, form->Series2}) {
+    const DeviationChart::AxisRange vertical = form->Chart1->verticalRange();
+    const DeviationChart::AxisRange horizontal = form->Chart1->horizontalRange();
+    for (ChartSeries *series : {form->Series1, form->Series2}) {
         const QList<QPointF> points = series->points();
         for (const QPointF &point : points) {
-            for (QAbstractAxis *axis : series->attachedAxes()) {
-                auto *range = qobject_cast<QValueAxis *>(axis);
-                const double value = axis->orientation() == Qt::Horizontal ? point.x() : point.y();
-                QVERIFY2(range->min() <= value && value <= range->max(),
-                         qPrintable(QString::number(value)));
-            }
+            QVERIFY2(vertical.min <= point.y() && point.y() <= vertical.max,
+                     qPrintable(QString::number(point.y())));
+            QVERIFY(horizontal.min <= point.x() && point.x() <= horizontal.max);
         }
     }
     const QString description = form->Chart1->accessibleDescription();

@@ -20,10 +20,10 @@
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
+#include "chart/ChartSeries.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineSeries>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -805,8 +805,7 @@ void RandomUseTest::randomUse() {
     Shown before = look(*form);
     for (int row = before.rowCount; row < 11; ++row)
         hidden[std::size_t(row)] = before.cells[std::size_t(row)];
-    QSignalSpy added1(form->Series1, &QXYSeries::pointAdded);
-    QSignalSpy replaced1(form->Series1, &QXYSeries::pointsReplaced);
+    QSignalSpy changed1(form->Series1, &ChartSeries::changed);
 
     for (eventIndex = 0; eventIndex < events; ++eventIndex) {
         const Action action = nextAction();
@@ -814,14 +813,14 @@ void RandomUseTest::randomUse() {
         if (history.size() > 25)
             history.pop_front();
         const qsizetype errorsBefore = errors.size();
-        added1.clear();
-        replaced1.clear();
+        changed1.clear();
         action.run();
         if (QTest::currentTestFailed())
             return;
         QCoreApplication::processEvents();
         const Shown after = look(*form);
-        const bool refilled = !added1.isEmpty() || !replaced1.isEmpty();
+        // A change that leaves points is a refill; emptying the chart is not.
+        const bool refilled = !changed1.isEmpty() && form->Series1->count() > 0;
         if (!check(action, before, after, int(errors.size() - errorsBefore), refilled))
             return;
         before = after;

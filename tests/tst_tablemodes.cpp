@@ -7,12 +7,12 @@
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
+#include "chart/ChartSeries.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>

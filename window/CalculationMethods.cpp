@@ -7,6 +7,7 @@
 #include "calc/DecimalText.h"
 #include "calc/Errors.h"
 #include "calc/Rules.h"
+#include "chart/ChartSeries.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 
 QStringList TMainForm::readingTexts() const {
     QStringList texts;
@@ -53,36 +53,44 @@ double TMainForm::Stydent() {
     return StudentCoefficient(Proba->currentIndex(), DatGrid->RowCount());
 }
 
-void TMainForm::showCalculation(const Calculation &c) {
-    if (c.has(Calculation::Mean))
-        ResList->setValues(ResultKey::Mean, c.mean);
-    for (int r = 1; r <= c.deviations.size(); ++r)
-        DatGrid->setCells(2, r, c.deviations.at(r - 1));
-    if (c.has(Calculation::Student))
-        ResList->setValues(ResultKey::Student, c.student);
-    if (c.has(Calculation::Dispersion))
-        ResList->setValues(ResultKey::Dispersion, c.dispersion);
-    if (c.has(Calculation::Absolute))
-        ResList->setValues(ResultKey::Absolute, c.absolute);
-    if (c.has(Calculation::Relative))
-        ResList->setValues(ResultKey::Relative, c.relative);
-    if (c.has(Calculation::Result))
-        ResList->setValues(ResultKey::Result, c.result);
-    if (c.has(Calculation::Chart))
+void TMainForm::showCalculation(const Calculation &c, bool emptyTheRest) {
+    // Each output is written once: with its new text, or emptied when the run did not reach
+    // it and `emptyTheRest` says that no earlier result may stay beside this run's.
+    const auto write = [&](Calculation::Part part, const QString &key, const QString &text) {
+        if (c.has(part) || emptyTheRest)
+            ResList->setValues(key, c.has(part) ? text : QString());
+    };
+    write(Calculation::Mean, ResultKey::Mean, c.mean);
+    for (int r = 1; r < DatGrid->RowCount(); ++r) {
+        if (r <= c.deviations.size())
+            DatGrid->setCells(2, r, c.deviations.at(r - 1));
+        else if (emptyTheRest)
+            DatGrid->setCells(2, r, QString());
+    }
+    write(Calculation::Student, ResultKey::Student, c.student);
+    write(Calculation::Dispersion, ResultKey::Dispersion, c.dispersion);
+    write(Calculation::Absolute, ResultKey::Absolute, c.absolute);
+    write(Calculation::Relative, ResultKey::Relative, c.relative);
+    write(Calculation::Result, ResultKey::Result, c.result);
+    if (c.has(Calculation::Chart)) {
         plotDeviations(c.chart);
-    if (c.has(Calculation::Caption))
+    } else if (emptyTheRest) {
+        Series1->clear();
+        Series2->clear();
+    }
+    if (c.has(Calculation::Caption) || emptyTheRest)
         setCaption(c.caption);
 }
 
 void TMainForm::Step1Execute(QObject *) {
     const Calculation c = Calculate(readingTexts(), FStydent, Stage::Deviations);
-    showCalculation(c);
+    showCalculation(c, false);
     c.rethrow();
 }
 
 void TMainForm::Step2Execute(QObject *) {
     const Calculation c = Calculate(readingTexts(), FStydent, Stage::Dispersion);
-    showCalculation(c);
+    showCalculation(c, false);
     c.rethrow();
 }
 
@@ -94,11 +102,9 @@ void TMainForm::Step3Execute(QObject *) {
     FStydent = Stydent();
     const Calculation c = Calculate(readingTexts(), FStydent, Stage::Errors);
     // An unreadable reading changes nothing. Past that point a failure must not leave an
-    // earlier run's results beside this run's, so they go first.
-    if (c.has(Calculation::Mean)) {
-        clearCalculationOutput();
-        showCalculation(c);
-    }
+    // earlier run's results beside this run's.
+    if (c.has(Calculation::Mean))
+        showCalculation(c, true);
     c.rethrow();
 }
 
@@ -136,14 +142,6 @@ void TMainForm::ClearList() {
     for (const QString &key : ResultKey::All)
         ResList->setValues(key, QString());
     setCaption(QString());
-}
-
-void TMainForm::clearCalculationOutput() {
-    ClearList();
-    for (int r = 1; r < DatGrid->RowCount(); ++r)
-        DatGrid->setCells(2, r, QString());
-    Series1->clear();
-    Series2->clear();
 }
 
 void TMainForm::ProbaChange(QObject *Sender) {

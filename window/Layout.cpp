@@ -3,6 +3,8 @@
 
 #include "window/UInaccur.h"
 
+#include "chart/ChartSeries.h"
+#include "chart/DeviationChart.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Look.h"
@@ -10,25 +12,18 @@
 
 #include <QAccessibleWidget>
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace {
 
@@ -342,91 +337,17 @@ void TMainForm::createBase() {
 }
 
 void TMainForm::createChart() {
-    auto *chart = new QChart;
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, Look::Fuchsia);
-    chart->setBackgroundBrush(gradient);
-    chart->setBackgroundPen(Qt::NoPen);
-    // The walls behind the plot are transparent: the gradient shows through.
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setLocalizeNumbers(true);
-    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    chart->setTitle(QString());
-    chart->setTitleFont(Look::font("Arial", 11));
-    chart->setTitleBrush(Qt::white);
-
-    // The legend is a box of the size of its entries beside the plot, centred on it. Attached,
-    // it would take a whole side of this small chart.
-    QLegend *legend = chart->legend();
-    legend->detachFromChart();
-    legend->setAlignment(Qt::AlignLeft);
-    legend->setBackgroundVisible(true);
-    legend->setBrush(Look::LegendColor);
-    legend->setPen(QPen(Qt::black, 1));
-    legend->setLabelColor(Look::Lime);
-    legend->setFont(Look::font("Arial", 11));
-
-    Series1 = new QLineSeries(chart);
+    Chart1 = named(new DeviationChart(Panel3), "Chart1");
+    Chart1->setTitleFont(Look::font("Arial", 11));
+    Chart1->setLegendFont(Look::font("Arial", 11));
+    Chart1->setAxisFont(Look::font("Arial", 11));
+    Chart1->setAxisTitleFont(Look::font("Arial", 13));
+    Series1 = Chart1->addSeries(QStringLiteral("(x - <x>)"), Look::Series1Color,
+                                DeviationChart::HorizontalAxis::Top);
     Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setName(QStringLiteral("(x - <x>)"));
-    Series2 = new QLineSeries(chart);
+    Series2 = Chart1->addSeries(QStringLiteral("<x>"), QColor(Qt::yellow),
+                                DeviationChart::HorizontalAxis::Bottom);
     Series2->setObjectName(QStringLiteral("Series2"));
-    Series2->setName(QStringLiteral("<x>"));
-    for (QLineSeries *series : {Series1, Series2}) {
-        series->setPointsVisible(false);
-        series->setPointLabelsVisible(false);
-        chart->addSeries(series);
-    }
-    Series1->setPen(QPen(Look::Series1Color, 2));
-    Series2->setPen(QPen(Qt::yellow, 2));
-    // Legend labels are rich text; the titles are shown as they are written.
-    const QList<QLegendMarker *> markers = legend->markers();
-    for (QLegendMarker *marker : markers)
-        marker->setLabel(marker->series()->name().toHtmlEscaped());
-
-    const QFont axisFont = Look::font("Arial", 11);
-    auto *top = named(new QValueAxis(chart), "TopAxis");
-    auto *bottom = named(new QValueAxis(chart), "BottomAxis");
-    auto *left = named(new QValueAxis(chart), "LeftAxis");
-    for (QValueAxis *axis : {top, bottom, left}) {
-        axis->setLabelsFont(axisFont);
-        axis->setLabelFormat(QStringLiteral("%.3g"));
-    }
-    for (QValueAxis *axis : {top, bottom})
-        axis->setLabelFormat(QStringLiteral("%.0f"));
-    left->setTitleText(QString());
-    left->setTitleFont(Look::font("Arial", 13));
-    left->setTitleBrush(Look::Lime);
-    chart->addAxis(top, Qt::AlignTop);
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(left, Qt::AlignLeft);
-    Series1->attachAxis(top);
-    Series1->attachAxis(left);
-    Series2->attachAxis(bottom);
-    Series2->attachAxis(left);
-
-    Chart1 = named(new QChartView(chart, Panel3), "Chart1");
-    Chart1->setFrameShape(QFrame::NoFrame);
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    Chart1->setFocusPolicy(Qt::NoFocus);
-    Chart1->setBackgroundBrush(Look::WindowColor);
-    // A detached legend's size hint fits one entry; the entries stand one under the other.
-    legend->layout()->setContentsMargins(5, 3, 5, 3);
-    const QSizeF entry = legend->effectiveSizeHint(Qt::PreferredSize);
-    qreal marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-    legend->layout()->getContentsMargins(&marginLeft, &marginTop, &marginRight, &marginBottom);
-    const qreal margins = marginTop + marginBottom;
-    const QSizeF legendSize(entry.width(), (entry.height() - margins) * markers.size() + margins);
-    chart->setMargins(QMargins(2, 2, static_cast<int>(legendSize.width()) + 14, 2));
-    connect(chart, &QChart::plotAreaChanged, this, [legend, legendSize](const QRectF &plot) {
-        legend->setGeometry(QRectF(
-            QPointF(plot.right() + 14, plot.center().y() - legendSize.height() / 2), legendSize));
-    });
-    chartPointsChanged();
 }
 
 void TMainForm::setAccessibleTexts() {

@@ -5,12 +5,12 @@
 
 #include "calc/DecimalText.h"
 #include "calc/DemoReadings.h"
+#include "chart/ChartSeries.h"
 #include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 
 #include <QCheckBox>
-#include <QLineSeries>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 

@@ -12,13 +12,13 @@
 
 struct Calculation;
 
+class ChartSeries;
+class DeviationChart;
 class QAction;
 class QCheckBox;
-class QChartView;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineSeries;
 class QPainter;
 class QSplitter;
 class QStyleOptionViewItem;
@@ -67,9 +67,9 @@ public:
     QFrame *ResultPnl = nullptr;
     QFrame *Panel3 = nullptr;
     QLabel *Panel2 = nullptr;
-    QChartView *Chart1 = nullptr;
-    QLineSeries *Series1 = nullptr;
-    QLineSeries *Series2 = nullptr;
+    DeviationChart *Chart1 = nullptr;
+    ChartSeries *Series1 = nullptr;
+    ChartSeries *Series2 = nullptr;
     ValueList *ResList = nullptr;
     QTextEdit *HelpRed = nullptr;
 
@@ -141,16 +141,13 @@ private:
     // Lays the hidden window out at once: Qt would size the children only when shown, and
     // the initial fill reads the table's real width.
     void applyLayoutNow(QWidget *widget);
-    // Keeps every chart point inside the axes and the chart's description in step with them.
-    void chartPointsChanged();
-    // Empties what a calculation writes: result values, caption, deviations, chart points.
-    void clearCalculationOutput();
     // Makes `item` the selected probability; -1 selects none and keeps the typed text.
     void selectProbabilityItem(int item);
     // The value column's texts of the rows shown.
     QStringList readingTexts() const;
-    // Writes what a calculation produced, in the order the stages write it.
-    void showCalculation(const Calculation &calculation);
+    // Writes what a calculation produced, in the order the stages write it; with
+    // `emptyTheRest`, empties what it did not reach.
+    void showCalculation(const Calculation &calculation, bool emptyTheRest);
     // The large result caption; assistive technology hears of the change.
     void setCaption(const QString &text);
     // The window can be made no narrower than its command buttons and result caption.
@@ -159,6 +156,4 @@ private:
     void plotDeviations(const QList<double> &deviations);
 
     bool m_shownOnce = false;
-    // A refill changes many points; the axes and the description are refitted once after it.
-    bool m_chartRefitPending = false;
 };

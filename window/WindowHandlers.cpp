@@ -1,9 +1,8 @@
 // TMainForm's own handlers: creation, show, resize, close, the link label, the result list's
-// cell drawing, the chart's description and the snapshot.
+// cell drawing and the snapshot.
 
 #include "window/UInaccur.h"
 
-#include "calc/DecimalText.h"
 #include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
@@ -12,11 +11,8 @@
 #include "widgets/ValueList.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QDesktopServices>
 #include <QLayout>
-#include <QLineSeries>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
@@ -24,24 +20,8 @@
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QUrl>
-#include <QValueAxis>
 
 #include <algorithm>
-
-namespace {
-
-QString pointsInWords(const QLineSeries *series) {
-    QStringList points;
-    const QList<QPointF> all = series->points();
-    for (const QPointF &point : all) {
-        points << QStringLiteral("опыт %1: %2")
-                      .arg(static_cast<int>(point.x()) + 1)
-                      .arg(QString::fromStdString(FloatToStrF(point.y(), ffGeneral, 4, 0)));
-    }
-    return series->name() + QStringLiteral(" — ") + points.join(QStringLiteral("; ")) + u'.';
-}
-
-} // namespace
 
 void TMainForm::FormCreate(QObject *) {
     FillGrid();
@@ -103,45 +83,6 @@ void TMainForm::ResListDrawCell(QObject *, QPainter *Canvas, int ACol, int ARow,
         return;
     RedrawCellText(Canvas, Cell.rect, Cell.font, ResList->Color(), ResList->FontColor(),
                    ResList->Cells(ACol, ARow));
-}
-
-void TMainForm::chartPointsChanged() {
-    const qsizetype count = std::max(Series1->count(), Series2->count());
-    double low = 0.0;
-    double high = 0.0;
-    for (const QLineSeries *series : {Series1, Series2}) {
-        const QList<QPointF> points = series->points();
-        for (const QPointF &point : points) {
-            low = std::min(low, point.y());
-            high = std::max(high, point.y());
-        }
-    }
-    // Some room above and below, so that no point lies on the frame of the plot.
-    const double margin = high > low ? (high - low) * 0.1 : 1.0;
-    const QList<QAbstractAxis *> axes = Chart1->chart()->axes();
-    for (QAbstractAxis *axis : axes) {
-        auto *valueAxis = qobject_cast<QValueAxis *>(axis);
-        if (!valueAxis)
-            continue;
-        if (axis->orientation() == Qt::Horizontal) {
-            valueAxis->setRange(0, std::max<qsizetype>(count - 1, 1));
-            valueAxis->setTickCount(static_cast<int>(std::clamp<qsizetype>(count, 2, 10)));
-        } else {
-            valueAxis->setRange(low - margin, high + margin);
-            valueAxis->applyNiceNumbers();
-        }
-    }
-
-    if (count == 0) {
-        Chart1->setAccessibleDescription(QStringLiteral("Точек нет."));
-        return;
-    }
-    QStringList parts;
-    for (const QLineSeries *series : {Series1, Series2}) {
-        if (series->count() > 0)
-            parts << pointsInWords(series);
-    }
-    Chart1->setAccessibleDescription(parts.join(u' '));
 }
 
 bool TMainForm::saveSnapshot(const QString &path) {

@@ -11,10 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineSeries>
 #include <QToolButton>
-
-#include <utility>
 
 void TMainForm::connectHandlers() {
     const auto wire = [this](auto *sender, auto signal, auto handler) {
@@ -40,24 +37,6 @@ void TMainForm::connectHandlers() {
         [this](QPainter *canvas, int col, int row, const QStyleOptionViewItem &cell) {
             ErrorBox::guard(this, [&] { ResListDrawCell(ResList, canvas, col, row, cell); });
         });
-    for (QLineSeries *series : {Series1, Series2}) {
-        const auto changed = [this] {
-            if (std::exchange(m_chartRefitPending, true))
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_chartRefitPending = false;
-                    ErrorBox::guard(this, [this] { chartPointsChanged(); });
-                },
-                Qt::QueuedConnection);
-        };
-        connect(series, &QXYSeries::pointAdded, this, changed);
-        connect(series, &QXYSeries::pointRemoved, this, changed);
-        connect(series, &QXYSeries::pointsRemoved, this, changed);
-        connect(series, &QXYSeries::pointReplaced, this, changed);
-        connect(series, &QXYSeries::pointsReplaced, this, changed);
-    }
     connectGridHandlers();
 }
 

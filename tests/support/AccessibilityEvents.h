@@ -15,6 +15,8 @@ public:
         QObject *object;
         QAccessible::Event type;
         int child;
+        // For a description change, the description it announced.
+        QString description;
     };
 
     AccessibilityEvents() {
@@ -44,6 +46,9 @@ public:
 
 private:
     static void record(QAccessibleEvent *event) {
-        events().append({event->object(), event->type(), event->child()});
+        QString description;
+        if (event->type() == QAccessible::DescriptionChanged)
+            description = event->object()->property("accessibleDescription").toString();
+        events().append({event->object(), event->type(), event->child(), description});
     }
 };
