@@ -2,7 +2,7 @@
 // memory (libFuzzer's -timeout and -rss_limit_mb turn a hang or a blow-up into a failure),
 // and whatever it builds can be laid out.
 
-#include "ui/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

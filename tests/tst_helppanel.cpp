@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -64,6 +65,7 @@ private slots:
     void tableKeysStillWorkWhileShown_data();
     void tableKeysStillWorkWhileShown();
     void missingResourceChangesNothing();
+    void loadingReplacesTheDocument();
     void helpDocumentContents();
     void aboutDocumentContents();
 
@@ -204,6 +206,23 @@ void HelpPanelTest::missingResourceChangesNothing() {
     QVERIFY(!m_form->LoadResID(&edit, 3));
     QCOMPARE(edit.document(), document);
     QCOMPARE(edit.toPlainText(), QStringLiteral("kept"));
+}
+
+// Each load shows a document of its own; the one it replaces goes, whoever made it.
+void HelpPanelTest::loadingReplacesTheDocument() {
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("typed"));
+    QPointer<QTextDocument> own = edit.document();
+    QVERIFY(m_form->LoadResID(&edit, 2));
+    QPointer<QTextDocument> about = edit.document();
+    QVERIFY(about != own);
+    QVERIFY(edit.toPlainText().contains(u"«Mirelo»"));
+    QVERIFY2(own.isNull(), "the view's own document is deleted, not kept");
+
+    QVERIFY(m_form->LoadResID(&edit, 1));
+    QVERIFY(edit.document() != about);
+    QVERIFY(edit.toPlainText().contains(u"Стьюдента"));
+    QVERIFY2(about.isNull(), "a replaced document is deleted, not kept");
 }
 
 void HelpPanelTest::helpDocumentContents() {

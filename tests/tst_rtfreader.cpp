@@ -1,15 +1,13 @@
-#include "ui/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -118,7 +116,7 @@ private slots:
     void codePagesMatchTheSystemDecoder();
     void everyPrefixOfADocumentIsRefused();
     void mangledDocumentsAreReadOrRefused();
-    void failedLoadKeepsTheView();
+    void failedLoadKeepsTheDocument();
 };
 
 void RtfReaderTest::features_data() {
@@ -190,6 +188,27 @@ void RtfReaderTest::features_data() {
     row("Cyrillic font charset over 1252",
         R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset204 Arial;}}\f0\'e0})", "", "text",
         QStringLiteral("а"));
+    row("\\'b9 in 1251 is the numero sign", R"({\rtf1\ansi\ansicpg1251 \'b9 5})", "", "text",
+        QStringLiteral("\u2116 5"));
+    row("\\'80 in 1252 is the euro sign", R"({\rtf1\ansi\ansicpg1252 \'80})", "", "text",
+        QStringLiteral("\u20ac"));
+    row("a byte 1251 leaves undefined keeps its value", R"({\rtf1\ansi\ansicpg1251 \'98})", "",
+        "text", QString(QChar(0x98)));
+    row("code page follows the font within a word",
+        R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset0 B;}})"
+        R"(\f0\'e0{\f1\'e0}\'e0\f1\'e0})",
+        "", "text", QStringLiteral("\u0430\u00e0\u0430\u00e0"));
+    row("font name in the code page of its charset",
+        R"({\rtf1\ansi{\fonttbl{\f0\fcharset204 \'c0\'f0\'e8\'e0\'eb;}}\f0 A})", "A", "family",
+        QStringLiteral("Ариал"));
+    row("hidden bytes between shown ones", R"({\rtf1\ansicpg1251 \'e0{\v\'e1}\'e2})", "", "text",
+        QStringLiteral("ав"));
+    row("symbols and \\u between coded bytes keep their place",
+        R"({\rtf1\ansicpg1251 \'e0\{\'e1\~\'e2\u1075?\'e4 \'e5})", "", "text",
+        QStringLiteral("а{б\u00a0вгд е"));
+    QTest::newRow("five thousand coded bytes in one run")
+        << "{\\rtf1\\ansicpg1251 " + QByteArray("\\'e0").repeated(5000) + "}" << QString()
+        << QStringLiteral("text") << QVariant(QString(5000, QChar(0x0430)));
     row("\\u1072 and its ? fallback", R"({\rtf1 \u1072?b})", "", "text", QStringLiteral("аb"));
     row("negative \\u", R"({\rtf1 \u-4064?})", "", "text", QString(QChar(0xF020)));
     row("\\uc2 skips two fallback characters", R"({\rtf1\uc2\u1072\'3f\'3fb})", "", "text",
@@ -346,12 +365,12 @@ void RtfReaderTest::codePagesMatchTheSystemDecoder_data() {
     QTest::newRow("1252") << 1252;
 }
 
-// The tables are our own so that reading needs no ICU; where Qt has it, it must agree.
+// The reader decodes through Qt's decoders, gathering bytes into runs: every byte must come out
+// as the decoder makes it on its own, and the decoders must be there.
 void RtfReaderTest::codePagesMatchTheSystemDecoder() {
     QFETCH(int, codePage);
     QStringDecoder system(QByteArray("windows-" + QByteArray::number(codePage)).constData());
-    if (!system.isValid())
-        QSKIP("this Qt has no decoder for the code page");
+    QVERIFY2(system.isValid(), "this Qt has no decoder for the code page");
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage) + " ";
     QByteArray bytes;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
@@ -420,33 +439,42 @@ void RtfReaderTest::mangledDocumentsAreReadOrRefused() {
     QVERIFY(refused > 0);
 }
 
-void RtfReaderTest::failedLoadKeepsTheView() {
+// A load replaces the document's contents, pictures included, only when the whole file reads.
+void RtfReaderTest::failedLoadKeepsTheDocument() {
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     const QString good = directory.filePath(QStringLiteral("good.rtf"));
     const QString broken = directory.filePath(QStringLiteral("broken.rtf"));
     for (const auto &[path, bytes] :
-         {std::pair{good, QByteArray("{\\rtf1 good}")}, std::pair{broken, Sample.chopped(1)}}) {
+         {std::pair{good, Sample}, std::pair{broken, Sample.chopped(1)}}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QTextEdit edit;
-    QVERIFY(loadRtfFile(&edit, good));
-    QTextDocument *shown = edit.document();
-    QCOMPARE(shown->toPlainText(), QStringLiteral("good"));
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("before"));
+    QVERIFY(loadRtfFile(good, &document));
+    QVERIFY(document.toRawText().startsWith(u"Прямое\u2029"));
+    const QString shown = document.toHtml();
+    const QList<QTextImageFormat> images = imagesOf(document);
+    QCOMPARE(images.size(), 1);
+    const auto picture = [&] {
+        return document.resource(QTextDocument::ImageResource, QUrl(images[0].name()))
+            .value<QImage>()
+            .size();
+    };
+    QCOMPARE(picture(), QSize(8, 6));
 
-    QVERIFY_THROWS_EXCEPTION(ERtfError, loadRtfFile(&edit, broken));
-    QCOMPARE(edit.document(), shown);
-    QCOMPARE(edit.toPlainText(), QStringLiteral("good"));
+    QVERIFY_THROWS_EXCEPTION(ERtfError, loadRtfFile(broken, &document));
+    QCOMPARE(document.toHtml(), shown);
+    QCOMPARE(picture(), QSize(8, 6));
 
-    QVERIFY(!loadRtfFile(&edit, directory.filePath(QStringLiteral("missing.rtf"))));
-    QCOMPARE(edit.document(), shown);
+    QVERIFY(!loadRtfFile(directory.filePath(QStringLiteral("missing.rtf")), &document));
+    QCOMPARE(document.toHtml(), shown);
 
-    QPointer<QTextDocument> previous = shown;
-    QVERIFY(loadRtfFile(&edit, good));
-    QVERIFY(edit.document() != shown);
-    QVERIFY2(previous.isNull(), "a replaced document is deleted, not kept");
+    QVERIFY(loadRtfFile(good, &document));
+    QCOMPARE(document.toHtml(), shown);
+    QCOMPARE(picture(), QSize(8, 6));
 }
 
 QTEST_MAIN(RtfReaderTest)

@@ -1,20 +1,21 @@
 // The help and about documents in the panel over the result area.
 
-#include "ui/RtfReader.h"
 #include "window/UInaccur.h"
+
+#include "rtf/RtfReader.h"
+#include "widgets/Look.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <array>
+#include <memory>
 
 namespace {
-
-const QColor Silver(0xC0, 0xC0, 0xC0);
-const QColor Lime(0x00, 0xFF, 0x00);
 
 // Shows the panel and locks the commands that would change the table or the results, or
 // hides it and unlocks them; the other document's button comes last. Its action goes with
@@ -42,19 +43,32 @@ void TMainForm::setupHelpPanel() {
     HelpRed->setFrameShape(QFrame::NoFrame);
     HelpRed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HelpRed->setReadOnly(false);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    HelpRed->setFont(font);
+    HelpRed->setFont(Look::font("MS Sans Serif", 11));
     // The documents bring their own fonts and colours; these show where they have none.
     QPalette colours = HelpRed->palette();
-    colours.setColor(QPalette::Base, Silver);
-    colours.setColor(QPalette::Text, Lime);
+    colours.setColor(QPalette::Base, Look::Silver);
+    colours.setColor(QPalette::Text, Look::Lime);
     HelpRed->setPalette(colours);
     HelpRed->hide();
 }
 
+// Loads the document as a new one: the view keeps the one it shows when there is no such
+// resource or reading fails (ERtfError).
 bool TMainForm::LoadResID(QTextEdit *edit, int id) {
-    return loadRtfFile(edit, QStringLiteral(":/resources/%1.rtf").arg(id));
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(edit->font());
+    if (!loadRtfFile(QStringLiteral(":/resources/%1.rtf").arg(id), document.get(),
+                     edit->devicePixelRatioF()))
+        return false;
+    // The view deletes the document it made itself as it lets it go; the ones loaded here
+    // belong to the edit and go when they are replaced.
+    QTextDocument *previous = edit->document();
+    const bool loadedHere = previous->parent() == edit;
+    document->setParent(edit);
+    edit->setDocument(document.release());
+    if (loadedHere)
+        delete previous;
+    return true;
 }
 
 void TMainForm::HelpExecute(QObject *) {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own RTF reader: the help and about documents are RTF in the Windows-1251 code
-// page, and the rich-text view shows them through this reader.
+// page, and the rich-text view shows them through this reader. It needs Qt GUI only.
 //
 // Read: the font and colour tables, \f \fs \b \i \ul \ulnone \strike \super \sub \cf \cb
 // \highlight \plain; \pard \ql \qc \qr \qj \li \ri \fi \sb \sa \tx (with \tqr \tqc \tqdec);
@@ -13,6 +13,11 @@
 //
 // Whatever the bytes, reading takes linear time and bounded memory: input it cannot read
 // raises ERtfError instead.
+//
+// The layer, by job: RtfCodePages (code pages and decoding), RtfControlWords (the words it
+// knows), RtfSyntax (classes of bytes), RtfState and RtfParser (groups, their state, and the
+// pass over the bytes), RtfTables (fonts and colours), RtfFormats (Qt formats), RtfPictures,
+// RtfLimits (the bounds on any input).
 
 #include "calc/Errors.h"
 
@@ -20,7 +25,6 @@
 
 class QString;
 class QTextDocument;
-class QTextEdit;
 
 // A document the reader cannot take; the message is "Документ повреждён: <reason>".
 class ERtfError : public EMireloError {
@@ -33,7 +37,7 @@ public:
 // `devicePixelRatio`. On ERtfError `document` holds part of the text: read into a fresh one.
 void readRtf(const QByteArray &rtf, QTextDocument *document, double devicePixelRatio = 1.0);
 
-// Loads the RTF file or resource at `path` into `edit` as a new document: returns false and
-// changes nothing when there is no such file. The view keeps its document when reading fails
-// (ERtfError); the file is closed either way.
-bool loadRtfFile(QTextEdit *edit, const QString &path);
+// Replaces the contents of `document` with the RTF file or resource at `path`, read as
+// readRtf does: returns false and changes nothing when there is no such file. On ERtfError
+// `document` is unchanged; the file is closed either way.
+bool loadRtfFile(const QString &path, QTextDocument *document, double devicePixelRatio = 1.0);
