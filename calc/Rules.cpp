@@ -50,3 +50,9 @@ int ProbabilityItem(const QString &text) {
     const auto found = std::find(items.begin(), items.end(), typed);
     return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
+
+QString WithFullStop(const QString &message) {
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
+    return message;
+}

@@ -15,3 +15,7 @@ double StudentCoefficient(int probabilityItem, int rowCount);
 
 // The probability item that a typed text names ("0,95", "0.95", with spaces around), or -1.
 int ProbabilityItem(const QString &text);
+
+// An error's message as the program shows it: with a full stop appended when its last
+// character has a higher code than '.'.
+QString WithFullStop(const QString &message);

@@ -1,5 +1,7 @@
 #include "widgets/ErrorBox.h"
 
+#include "calc/Rules.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -9,14 +11,8 @@ ErrorBox::Presenter &presenter() {
 }
 } // namespace
 
-QString ErrorBox::withFullStop(const QString &message) {
-    if (!message.isEmpty() && message.back() > QChar(u'.'))
-        return message + u'.';
-    return message;
-}
-
 void ErrorBox::show(QWidget *parent, const QString &message) {
-    const QString text = withFullStop(message);
+    const QString text = WithFullStop(message);
     if (presenter()) {
         presenter()(parent, ApplicationTitle, text);
         return;

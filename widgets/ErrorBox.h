@@ -18,9 +18,6 @@ namespace ErrorBox {
 
 using Presenter = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
 
-// The message with a full stop appended when its last character has a higher code than '.'.
-QString withFullStop(const QString &message);
-
 // The box the default presenter shows: critical icon, the caption, `text` as plain text (a
 // reading such as "<b>" is shown as typed) and a single OK button.
 std::unique_ptr<QMessageBox> createBox(QWidget *parent, const QString &caption,
