@@ -1,5 +1,6 @@
 // The program: one window and its message loop.
 
+#include "cli/CommandLine.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Translations.h"
 #include "window/UInaccur.h"
@@ -28,6 +29,9 @@ int saveSnapshot(TMainForm &MainForm, const QString &path) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The command line answers before any window exists, so it needs no display.
+    if (const std::optional<int> exitCode = RunCommandLine(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     // The title of every error box and the program's name; not a display name, which Qt would
     // append to the window's caption.
