@@ -5,25 +5,31 @@
 //   - row numbers and headers stay; the result list keeps its title row and six keys;
 //   - every error reaches the error box, captioned "Mirelo", and only from a command that can
 //     fail; none escapes (an escaping exception would end the program);
-//   - after every calculation, the result list, the deviation column, the caption and the
-//     chart agree with an independent recomputation from the readings then shown, and an
-//     error is the one that recomputation predicts;
+//   - after every calculation, the result list, the deviation column, the caption, the
+//     chart and the error box show what the exact-arithmetic model of the calculation
+//     (tests/reference/calc_reference.py) gives for the readings and probability then shown;
+//     where the model has the window write nothing, nothing it showed changes;
 //   - with the help or about document hidden every command is enabled, while one is shown
 //     the five locked ones are not.
 // The run is repeatable from its seed, printed first: MIRELO_RANDOMUSE_SEED=<n> replays it,
 // MIRELO_RANDOMUSE_EVENTS=<n> sets its length. (Demonstration readings come from the
 // program's clock-seeded source; a failure report shows the readings it saw.)
 
+#include "chart/ChartSeries.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
-#include "chart/ChartSeries.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -31,8 +37,6 @@
 #include <QtTest>
 
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -50,250 +54,94 @@ constexpr int DefaultEvents = 12000;
 #endif
 constexpr unsigned long long DefaultSeed = 20240611;
 
-const QString &KeyMean = Fixture::Keys[0];
-const QString &KeyStudent = Fixture::Keys[1];
-const QString &KeyDispersion = Fixture::Keys[2];
-const QString &KeyAbsolute = Fixture::Keys[3];
-const QString &KeyRelative = Fixture::Keys[4];
-const QString &KeyResult = Fixture::Keys[5];
 const QStringList &Keys = Fixture::Keys;
 
-const QString ZeroDivideMessage = QStringLiteral("Нецелочисленное деление на ноль.");
-const QString InvalidOpMessage = QStringLiteral("Неверная операция с дробными числами.");
-const QString OverflowMessage = QStringLiteral("Нецелочисленное переполнение.");
+// --- The reference model ------------------------------------------------------------------
 
-QString conversionMessage(const QString &text) {
-    return QStringLiteral("'") + text + QStringLiteral("' - неверное дробное значение.");
-}
-
-// --- The independent recomputation -------------------------------------------------------
-
-// A reading as the reading rules see it. `exact` means the rules compute the correctly
-// rounded value, the one strtold gives: at most 18 digits from the first non-zero one on, so
-// that they accumulate exactly, and a power of ten up to 10^27, which is exact.
-struct Reading {
-    enum Kind { Invalid, Valid, Uncertain } kind = Invalid;
-    bool exact = false;
-    long double value = 0;
-    long magnitude = -100000; // the value lies in [10^magnitude, 10^(magnitude + 1))
-};
-
-Reading readText(const QString &cell) {
-    const std::string text = cell.toStdString();
-    std::size_t i = 0;
-    const std::size_t end = text.size();
-    while (i < end && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < end && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::string digits;
-    long fractionDigits = 0;
-    bool consumed = false;
-    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
-        digits.push_back(text[i]);
-        consumed = true;
-    }
-    if (i < end && text[i] == ',') {
-        ++i;
-        consumed = true;
-        for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
-            digits.push_back(text[i]);
-            ++fractionDigits;
-        }
-    }
-    Reading reading;
-    if (!consumed)
-        return reading;
-    long exponent = 0;
-    if (i < end && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
-            negativeExponent = text[i++] == '-';
-        while (i < end && text[i] >= '0' && text[i] <= '9' && exponent < 500)
-            exponent = exponent * 10 + (text[i++] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    while (i < end && text[i] == ' ')
-        ++i;
-    if (i != end)
-        return reading;
-
-    const long scale = exponent - fractionDigits;
-    const std::size_t first = digits.find_first_not_of('0');
-    const long significant = first == std::string::npos ? 0 : long(digits.size() - first);
-    if (digits.size() > 100)
-        return {Reading::Uncertain};
-    if (significant > 0)
-        reading.magnitude = significant - 1 + scale;
-    if (reading.magnitude >= 4934)
-        return reading; // beyond the extended range
-    if (reading.magnitude >= 4929)
-        return {Reading::Uncertain};
-    reading.kind = Reading::Valid;
-    reading.exact = significant == 0 || (significant <= 18 && scale >= -27 && scale <= 27);
-    if (reading.exact) {
-        const std::string canonical = std::string(negative ? "-" : "") +
-                                      (significant ? digits.substr(first) : "0") + "e" +
-                                      std::to_string(significant ? scale : 0);
-        reading.value = std::strtold(canonical.c_str(), nullptr);
-    }
-    return reading;
-}
-
-// The general format with precision p, from the 18-digit expansion that printf makes.
-QString formatGeneral(long double value, int precision) {
-    const int p = std::clamp(precision, 2, 18);
-    if (value == 0)
-        return QStringLiteral("0");
-    char expansion[64];
-    std::snprintf(expansion, sizeof expansion, "%.17Le", std::fabs(value));
-    std::string digits = std::string(1, expansion[0]) + std::string(expansion + 2, 17);
-    int e = std::atoi(std::strchr(expansion, 'e') + 1) + 1;
-    if (p < 18 && digits[std::size_t(p)] >= '5') {
-        int k = p - 1;
-        while (k >= 0 && digits[std::size_t(k)] == '9')
-            digits[std::size_t(k--)] = '0';
-        if (k < 0) {
-            digits = "1";
-            ++e;
-        } else {
-            ++digits[std::size_t(k)];
-        }
-    }
-    digits.resize(std::min<std::size_t>(digits.size(), std::size_t(p)));
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    const int k = int(digits.size());
-    std::string out = value < 0 ? "-" : "";
-    if (e > p || e < -3) {
-        out += digits.substr(0, 1);
-        if (k > 1)
-            out += "," + digits.substr(1);
-        out += "E" + std::to_string(e - 1);
-    } else if (e <= 0) {
-        out += "0," + std::string(std::size_t(-e), '0') + digits;
-    } else if (k <= e) {
-        out += digits + std::string(std::size_t(e - k), '0');
-    } else {
-        out += digits.substr(0, std::size_t(e)) + "," + digits.substr(std::size_t(e));
-    }
-    return QString::fromStdString(out);
-}
-
-double studentCoefficient(int item, int rowCount) {
-    static const double table[8][3] = {
-        {2.92, 4.303, 9.925},  {2.353, 3.182, 5.841}, {2.132, 2.776, 4.604}, {2.015, 2.571, 4.032},
-        {1.943, 2.447, 3.707}, {1.895, 2.365, 3.499}, {1.86, 2.306, 3.355},  {1.833, 2.262, 3.25},
-    };
-    if (item < 0 || item > 2 || rowCount < 4 || rowCount > 11)
-        return 2.92;
-    return table[rowCount - 4][item];
-}
-
-// Rounds to double as the calculation does: a value beyond the double range is an overflow.
-bool toDouble(long double x, double &out) {
-    out = static_cast<double>(x);
-    return std::isfinite(out);
-}
-
+// What the window should show after a calculation, by the exact-arithmetic model.
 struct Expected {
-    enum Kind { Success, Failure, Unknown } kind = Unknown;
-    QString error;                   // Failure
-    bool partial = false;            // Failure after rows 1..4 and the deviations
-    std::array<QString, 6> values;   // Success: all six; partial: rows 1..4
-    std::vector<QString> deviations; // Success and partial
-    std::vector<double> points;      // Success
-    QString caption;                 // Success
+    QString error;  // the error box's text, closing full stop included; empty when none
+    bool changed{}; // false: the window keeps what it showed before
+    std::array<QString, 6> values;
+    std::vector<QString> deviations; // as many as the calculation wrote
+    std::vector<double> chart;
+    QString caption;
 };
 
-Expected recompute(const std::vector<QString> &texts, int probabilityItem) {
-    Expected x;
-    const int n = int(texts.size());
-    const int rowCount = n + 1;
-    const auto fail = [&](const QString &message) {
-        x.kind = Expected::Failure;
-        x.error = message;
-        return x;
-    };
-    // MiddleX reads and adds row by row: an overflow stops it before a later row is read.
-    // A value the rules may not read exactly still settles the outcome when it is far from
-    // the double range: below 10^301 no ten of them overflow, from 10^310 on one does.
-    std::vector<long double> values;
-    bool sumKnown = true;
-    double sum = 0;
-    for (const QString &text : texts) {
-        const Reading r = readText(text);
-        if (r.kind == Reading::Uncertain)
-            return x;
-        if (r.kind == Reading::Invalid)
-            return fail(conversionMessage(text));
-        if (r.magnitude >= 310)
-            return fail(OverflowMessage);
-        if (r.exact && sumKnown) {
-            if (!toDouble(r.value + sum, sum))
-                return fail(OverflowMessage);
-        } else if (r.magnitude > 300) {
-            return x;
-        }
-        sumKnown = sumKnown && r.exact;
-        values.push_back(r.value);
+// tests/reference/calc_reference.py, started once and asked one case at a time: a JSON line
+// out, a JSON line back. JSON keeps any text a cell can hold.
+class ReferenceModel {
+public:
+    ~ReferenceModel() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
     }
-    if (!sumKnown)
-        return x;
 
-    int p = 3;
-    for (const QString &text : texts) {
-        int digits = 0;
-        for (QChar c : text)
-            digits += c >= u'0' && c <= u'9';
-        p = std::max(p, digits);
+    bool start(QString &why) {
+        m_process.start(QStringLiteral(MIRELO_PYTHON),
+                        {QStringLiteral(MIRELO_REFERENCE_MODEL), QStringLiteral("--serve")});
+        if (!m_process.waitForStarted(AnswerTimeoutMs)) {
+            why = m_process.errorString();
+            return false;
+        }
+        return true;
     }
-    double mean = 0;
-    if (!toDouble(static_cast<long double>(sum) / n, mean))
-        return fail(OverflowMessage);
-    std::vector<double> deviations;
-    for (long double v : values) {
-        double d = 0;
-        if (!toDouble(v - mean, d))
-            return fail(OverflowMessage);
-        deviations.push_back(d);
-        x.deviations.push_back(formatGeneral(d, p + 1));
+
+    // Questions go out as the run goes and the answers are read later, in order, so that
+    // the model works beside the window rather than holding it up.
+    void send(const std::vector<QString> &readings, int item) {
+        QJsonArray texts;
+        for (const QString &t : readings)
+            texts.append(t);
+        const QJsonObject question{{QStringLiteral("item"), item},
+                                   {QStringLiteral("readings"), texts}};
+        m_process.write(QJsonDocument(question).toJson(QJsonDocument::Compact) + '\n');
     }
-    double sumSquares = 0;
-    for (const QString &text : x.deviations) {
-        const Reading d = readText(text);
-        if (!d.exact)
-            return Expected{}; // the rules and strtold may differ in the last bit here
-        if (!toDouble(d.value * d.value + sumSquares, sumSquares))
-            return fail(OverflowMessage);
+
+    bool answerReady() const { return m_process.canReadLine(); }
+
+    bool receive(Expected &x, QString &why) {
+        // Bounded: a model that stops answering fails the run instead of hanging it.
+        const QDeadlineTimer deadline(AnswerTimeoutMs);
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+                why = QStringLiteral("no answer (%1): %2")
+                          .arg(m_process.errorString(),
+                               QString::fromUtf8(m_process.readAllStandardError()));
+                return false;
+            }
+        }
+        const QByteArray line = m_process.readLine();
+        QJsonParseError parseError;
+        const QJsonObject answer = QJsonDocument::fromJson(line, &parseError).object();
+        if (parseError.error != QJsonParseError::NoError) {
+            why = QStringLiteral("an unreadable answer: ") + QString::fromUtf8(line);
+            return false;
+        }
+        const QJsonValue error = answer[QStringLiteral("error")];
+        // The error box closes the message with a full stop.
+        x.error = error.isNull() ? QString() : error.toString() + u'.';
+        x.changed = answer[QStringLiteral("changed")].toBool();
+        const QJsonArray values = answer[QStringLiteral("values")].toArray();
+        for (std::size_t k = 0; k < x.values.size(); ++k)
+            x.values[k] = values.at(qsizetype(k)).toString();
+        for (const QJsonValue d : answer[QStringLiteral("deviations")].toArray())
+            x.deviations.push_back(d.toString());
+        // Hexadecimal doubles: the points exactly.
+        for (const QJsonValue y : answer[QStringLiteral("chart")].toArray())
+            x.chart.push_back(std::strtod(y.toString().toLatin1().constData(), nullptr));
+        x.caption = answer[QStringLiteral("caption")].toString();
+        return true;
     }
-    double s = 0;
-    if (!toDouble(
-            std::sqrt(static_cast<long double>(sumSquares) / static_cast<long double>(n * (n - 1))),
-            s))
-        return fail(OverflowMessage);
-    const double t = studentCoefficient(probabilityItem, rowCount);
-    const long double a = static_cast<long double>(s) * t;
-    x.values[0] = formatGeneral(mean, p);
-    x.values[1] = formatGeneral(t, 15);
-    x.values[2] = formatGeneral(s, p - 1);
-    x.values[3] = formatGeneral(a, p - 2);
-    if (mean == 0) {
-        x.partial = true;
-        return fail(a == 0 ? InvalidOpMessage : ZeroDivideMessage);
-    }
-    const long double r = a / std::fabs(static_cast<long double>(mean));
-    x.values[4] = formatGeneral(r, p - 2);
-    const QString tail = formatGeneral(mean, p + 1) + QStringLiteral(" ± ") + x.values[3];
-    x.values[5] = QStringLiteral("x = ") + tail + QStringLiteral(";   ") + x.values[4];
-    x.caption = QStringLiteral("Результат: X = ") + tail + QStringLiteral(";  ") + x.values[4];
-    x.points = deviations;
-    x.kind = Expected::Success;
-    return x;
-}
+
+private:
+    static constexpr int AnswerTimeoutMs = 60000;
+    QProcess m_process;
+};
 
 // --- What the window shows -----------------------------------------------------------------
 
@@ -370,20 +218,35 @@ private:
     // Checks everything after one event; returns false (having failed) on a broken invariant.
     bool check(const Action &action, const Shown &before, const Shown &after, int newErrors,
                bool refilled);
-    bool verifyCalculation(const Shown &after, int newErrors, bool refilled, bool expected);
+    bool verifyCalculation(const Shown &before, const Shown &after, int newErrors, bool refilled,
+                           bool expected);
+    // A calculation sent to the model, kept until its answer comes.
+    struct Pending {
+        int event = 0;
+        std::deque<QString> history;
+        Shown before, after;
+        QString shownError;
+    };
+    bool compare(const Pending &pending, const Expected &x);
+    // Compares the calculations whose answers have come; with `wait`, all of them.
+    bool settle(bool wait);
     bool failWith(const QString &what);
+    bool failAt(int event, const std::vector<QString> &readings, const std::deque<QString> &events,
+                const QString &what);
 
     std::unique_ptr<TMainForm> form;
     std::mt19937_64 random;
     std::deque<Action> queued;
     std::deque<QString> history; // the last events, for a failure report
     ErrorRecorder recorder;
+    ReferenceModel model;
+    std::deque<Pending> pending;
     QStringList &errors = recorder.texts;
     QStringList &captions = recorder.captions;
     std::array<std::array<QString, 3>, 11> hidden; // texts of rows beyond RowCount
     int eventIndex = 0;
     unsigned long long seed = DefaultSeed;
-    int verifiedResults = 0, verifiedErrors = 0, unverified = 0;
+    int verifiedResults = 0, verifiedErrors = 0;
 };
 
 RandomUseTest::Action RandomUseTest::key(Qt::Key k, const QString &name,
@@ -475,6 +338,7 @@ RandomUseTest::Action RandomUseTest::nextAction() {
     enum Kind {
         Type,
         Reading,
+        Series,
         Enter,
         Esc,
         Navigate,
@@ -490,9 +354,10 @@ RandomUseTest::Action RandomUseTest::nextAction() {
         Resize
     };
     // How often each kind of action comes, relative to the others.
-    static const std::array<std::pair<Kind, double>, 15> kinds = {{
+    static const std::array<std::pair<Kind, double>, 16> kinds = {{
         {Type, 40},
         {Reading, 6},
+        {Series, 1},
         {Enter, 8},
         {Esc, 5},
         {Navigate, 5},
@@ -566,6 +431,35 @@ RandomUseTest::Action RandomUseTest::nextAction() {
     }
     case Resize:
         return resize();
+    case Series: {
+        // A whole series as a student types it: Esc down to one row, readings close to one
+        // value (below zero now and then, as a temperature below freezing), each closed with
+        // Enter, the empty row Enter leaves dropped with Esc, then "Расчитать".
+        for (int i = 0; i < 10; ++i)
+            queued.push_back(key(Qt::Key_Escape, QStringLiteral("Esc")));
+        const bool negative = std::bernoulli_distribution(0.4)(random);
+        const int places = std::uniform_int_distribution<int>(0, 3)(random);
+        const long long centre = std::uniform_int_distribution<long long>(1, 99999)(random);
+        const int count = std::uniform_int_distribution<int>(3, 10)(random);
+        for (int i = 0; i < count; ++i) {
+            const long long spread = std::max(1LL, centre / 50);
+            const long long units = std::max(
+                0LL, centre + std::uniform_int_distribution<long long>(-spread, spread)(random));
+            QString text = QString::number(units);
+            if (places > 0) {
+                text = text.rightJustified(places + 1, u'0');
+                text.insert(text.size() - places, u',');
+            }
+            if (negative)
+                text.prepend(u'-');
+            queueTyping(text, QStringLiteral("type the series reading \"%1\", Enter:").arg(text));
+            queued.push_back(key(Qt::Key_Return, QStringLiteral("Enter")));
+        }
+        queued.push_back(key(Qt::Key_Escape, QStringLiteral("Esc")));
+        queued.push_back(
+            clickButton(form->bbResult, QStringLiteral("click bbResult"), Command::Calculate));
+        return clickCell();
+    }
     case Reading: {
         // A reading as users type it: a sign now and then, digits, a comma, an exponent.
         const auto digits = [&](int from, int to) {
@@ -591,18 +485,23 @@ RandomUseTest::Action RandomUseTest::nextAction() {
 }
 
 bool RandomUseTest::failWith(const QString &what) {
+    return failAt(eventIndex, look(*form).readings(), history, what);
+}
+
+bool RandomUseTest::failAt(int event, const std::vector<QString> &readings,
+                           const std::deque<QString> &events, const QString &what) {
     QStringList lines;
-    lines << QStringLiteral("event %1 (seed %2): %3").arg(eventIndex).arg(seed).arg(what);
-    lines << QStringLiteral("readings shown: %1").arg(quoted(look(*form).readings()));
+    lines << QStringLiteral("event %1 (seed %2): %3").arg(event).arg(seed).arg(what);
+    lines << QStringLiteral("readings shown: %1").arg(quoted(readings));
     lines << QStringLiteral("last events:");
-    for (const QString &h : history)
+    for (const QString &h : events)
         lines << QStringLiteral("  ") + h;
     QTest::qFail(qPrintable(lines.join(u'\n')), __FILE__, __LINE__);
     return false;
 }
 
-bool RandomUseTest::verifyCalculation(const Shown &after, int newErrors, bool refilled,
-                                      bool expected) {
+bool RandomUseTest::verifyCalculation(const Shown &before, const Shown &after, int newErrors,
+                                      bool refilled, bool expected) {
     const QStringList latest = errors.mid(errors.size() - newErrors);
     if (!refilled && latest.isEmpty()) {
         if (expected)
@@ -615,87 +514,85 @@ bool RandomUseTest::verifyCalculation(const Shown &after, int newErrors, bool re
     if (latest.size() > 1)
         return failWith(QStringLiteral("one command showed several errors: ") + latest.join(u'|'));
 
+    model.send(after.readings(), after.probabilityItem);
+    pending.push_back({eventIndex, history, before, after, latest.value(0)});
+    return settle(false);
+}
+
+bool RandomUseTest::settle(bool wait) {
+    while (!pending.empty() && (wait || model.answerReady())) {
+        Expected x;
+        QString why;
+        if (!model.receive(x, why))
+            return failWith(QStringLiteral("the reference model failed: ") + why);
+        const Pending p = std::move(pending.front());
+        pending.pop_front();
+        if (!compare(p, x))
+            return false;
+    }
+    return true;
+}
+
+bool RandomUseTest::compare(const Pending &p, const Expected &x) {
+    const Shown &before = p.before;
+    const Shown &after = p.after;
     const std::vector<QString> readings = after.readings();
-    const bool noItem = after.probabilityItem < 0 || after.probabilityItem > 2;
-    if (noItem && !refilled) {
-        // Without a probability chosen the program may refuse to calculate, with a message.
-        ++verifiedErrors;
-        return true;
-    }
-    const Expected x = recompute(readings, after.probabilityItem);
-    if (x.kind == Expected::Unknown) {
-        ++unverified;
-        const QString error = latest.value(0);
-        const bool plausible = refilled || error == OverflowMessage || error == ZeroDivideMessage ||
-                               error == InvalidOpMessage ||
-                               std::any_of(readings.begin(), readings.end(), [&](const QString &t) {
-                                   return error == conversionMessage(t);
-                               });
-        return plausible || failWith(QStringLiteral("an unexpected error: ") + error);
-    }
-    if (x.kind == Expected::Failure) {
-        if (refilled)
-            return failWith(QStringLiteral("calculated, but the readings should give: ") + x.error);
-        if (latest.first() != x.error)
-            return failWith(QStringLiteral("the error box showed \"%1\", expected \"%2\"")
-                                .arg(latest.first(), x.error));
-        if (x.partial) {
-            for (int k = 0; k < 4; ++k) {
-                if (after.values[std::size_t(k)] != x.values[std::size_t(k)])
-                    return failWith(QStringLiteral("after \"%1\" row \"%2\" shows \"%3\", "
-                                                   "expected \"%4\"")
-                                        .arg(x.error, Keys[std::size_t(k)],
-                                             after.values[std::size_t(k)],
-                                             x.values[std::size_t(k)]));
-            }
-            for (std::size_t r = 0; r < x.deviations.size(); ++r) {
-                if (after.cells[r + 1][2] != x.deviations[r])
-                    return failWith(QStringLiteral("after \"%1\" deviation %2 is \"%3\", "
-                                                   "expected \"%4\"")
-                                        .arg(x.error)
-                                        .arg(r + 1)
-                                        .arg(after.cells[r + 1][2], x.deviations[r]));
-            }
+    const auto fail = [&](const QString &what) {
+        return failAt(p.event, readings, p.history, what);
+    };
+    if (p.shownError != x.error)
+        return fail(QStringLiteral("the error box showed \"%1\", the model expects \"%2\" "
+                                   "(probability item %3)")
+                        .arg(p.shownError, x.error)
+                        .arg(after.probabilityItem));
+
+    const std::size_t n = readings.size();
+    if (!x.changed) {
+        bool same = after.values == before.values && after.caption == before.caption &&
+                    after.series1 == before.series1 && after.series2 == before.series2;
+        for (std::size_t r = 1; r <= n; ++r)
+            same = same && after.cells[r][2] == before.cells[r][2];
+        if (!same)
+            return fail(QStringLiteral("the window should have kept what it showed, after \"%1\"")
+                            .arg(x.error));
+    } else {
+        // What the calculation did not get to is left empty.
+        for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k) {
+            if (after.values[k] != x.values[k])
+                return fail(QStringLiteral("row \"%1\" shows \"%2\", the model gives \"%3\"")
+                                .arg(Keys[qsizetype(k)], after.values[k], x.values[k]));
         }
-        ++verifiedErrors;
-        return true;
-    }
-    if (!latest.isEmpty())
-        return failWith(QStringLiteral("the readings calculate, but the box showed: ") +
-                        latest.first());
-    for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k) {
-        if (after.values[k] != x.values[k])
-            return failWith(QStringLiteral("row \"%1\" shows \"%2\", expected \"%3\"")
-                                .arg(Keys[k], after.values[k], x.values[k]));
-    }
-    for (std::size_t r = 0; r < x.deviations.size(); ++r) {
-        if (after.cells[r + 1][2] != x.deviations[r])
-            return failWith(QStringLiteral("deviation %1 is \"%2\", expected \"%3\"")
+        for (std::size_t r = 0; r < n; ++r) {
+            const QString deviation = r < x.deviations.size() ? x.deviations[r] : QString();
+            if (after.cells[r + 1][2] != deviation)
+                return fail(QStringLiteral("deviation %1 is \"%2\", the model gives \"%3\"")
                                 .arg(r + 1)
-                                .arg(after.cells[r + 1][2], x.deviations[r]));
-    }
-    if (after.caption != x.caption)
-        return failWith(
-            QStringLiteral("the caption is \"%1\", expected \"%2\"").arg(after.caption, x.caption));
-    const int n = int(x.points.size());
-    if (after.series1.size() != n || after.series2.size() != n)
-        return failWith(QStringLiteral("the chart has %1 and %2 points, expected %3 each")
+                                .arg(after.cells[r + 1][2], deviation));
+        }
+        if (after.caption != x.caption)
+            return fail(QStringLiteral("the caption is \"%1\", the model gives \"%2\"")
+                            .arg(after.caption, x.caption));
+        const qsizetype points = qsizetype(x.chart.size());
+        if (after.series1.size() != points || after.series2.size() != points)
+            return fail(QStringLiteral("the chart has %1 and %2 points, the model %3 each")
                             .arg(after.series1.size())
                             .arg(after.series2.size())
-                            .arg(n));
-    for (int i = 0; i < n; ++i) {
-        if (after.series1[i] != QPointF(i, x.points[std::size_t(i)]) ||
-            after.series2[i] != QPointF(i, 0))
-            return failWith(QStringLiteral("chart point %1 is (%2, %3) / (%4, %5), expected "
-                                           "(%1, %6) / (%1, 0)")
+                            .arg(points));
+        for (qsizetype i = 0; i < points; ++i) {
+            const QPointF p1 = after.series1[i], p2 = after.series2[i];
+            const double y = x.chart[std::size_t(i)];
+            if (p1.x() != double(i) || p1.y() != y || p2.x() != double(i) || p2.y() != 0.0)
+                return fail(QStringLiteral("chart point %1 is (%2, %3) / (%4, %5), the model "
+                                           "gives (%1, %6) / (%1, 0)")
                                 .arg(i)
-                                .arg(after.series1[i].x())
-                                .arg(after.series1[i].y(), 0, 'g', 17)
-                                .arg(after.series2[i].x())
-                                .arg(after.series2[i].y())
-                                .arg(x.points[std::size_t(i)], 0, 'g', 17));
+                                .arg(p1.x())
+                                .arg(p1.y(), 0, 'g', 17)
+                                .arg(p2.x())
+                                .arg(p2.y())
+                                .arg(y, 0, 'g', 17));
+        }
     }
-    ++verifiedResults;
+    ++(x.error.isEmpty() ? verifiedResults : verifiedErrors);
     return true;
 }
 
@@ -778,7 +675,7 @@ bool RandomUseTest::check(const Action &action, const Shown &before, const Shown
         ((calculate && !before.helpShown) ||
          (probabilityChanged && after.probabilityItem >= 0 && after.probabilityItem <= 2));
     if (calculate || probabilityChanged || refilled)
-        return verifyCalculation(after, newErrors, refilled, due);
+        return verifyCalculation(before, after, newErrors, refilled, due);
     if (newErrors > 0 && action.command != Command::Document)
         return failWith(
             QStringLiteral("\"%1\" showed an error: %2").arg(action.name, errors.last()));
@@ -794,6 +691,8 @@ void RandomUseTest::randomUse() {
     qInfo("random use: seed %llu, %d events (MIRELO_RANDOMUSE_SEED / _EVENTS to change)", seed,
           events);
     random.seed(seed);
+    QString why;
+    QVERIFY2(model.start(why), qPrintable(QStringLiteral("the reference model: ") + why));
 
     form = std::make_unique<TMainForm>();
     form->show();
@@ -818,6 +717,8 @@ void RandomUseTest::randomUse() {
         if (QTest::currentTestFailed())
             return;
         QCoreApplication::processEvents();
+        if (!settle(false))
+            return;
         const Shown after = look(*form);
         // A change that leaves points is a refill; emptying the chart is not.
         const bool refilled = !changed1.isEmpty() && form->Series1->count() > 0;
@@ -825,9 +726,10 @@ void RandomUseTest::randomUse() {
             return;
         before = after;
     }
-    qInfo("random use: %d results and %d errors verified against the recomputation, %d "
-          "calculations with readings beyond exact reading left unverified",
-          verifiedResults, verifiedErrors, unverified);
+    if (!settle(true))
+        return;
+    qInfo("random use: %d results and %d errors verified against the reference model",
+          verifiedResults, verifiedErrors);
     // A run that never got a calculation checked would prove nothing.
     QVERIFY(verifiedResults > 0);
     QVERIFY(verifiedErrors > 0);

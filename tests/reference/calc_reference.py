@@ -7,9 +7,18 @@ the decimal texts by their rules. Random cases go through the real window (calc_
 every text it shows must equal the model's.
 
     calc_reference.py DRIVER [--cases N] [--seed S]
+    calc_reference.py --serve
+
+With --serve the model answers a test that drives the window itself: one JSON line a case
+in, {"item": I, "readings": [texts]}, and at once one JSON line out with what the window
+should show then: "error" (the message, or null), "changed" (false when the window keeps
+what it showed before), the six result values ("" where the calculation did not get so
+far), the deviation texts written, the chart's points (as hexadecimal doubles) and the
+caption. JSON keeps any text a cell can hold, spaces and tabs included.
 """
 
 import argparse
+import json
 import random
 import subprocess
 import sys
@@ -24,7 +33,17 @@ class Failure(Exception):
     """An error the program reports: the message it shows."""
 
 
-def round_bits(x, bits):
+# The extended type: 64-bit significand, normal from 2^-16382, subnormal steps of 2^-16445,
+# and from 2^16384 (after rounding) infinity.
+EXT_QUANTUM = -16445
+EXT_LIMIT = F(2) ** 16384
+
+
+class ExtendedOverflow(Exception):
+    """A result beyond the extended range: infinity in the program."""
+
+
+def round_bits(x, bits, quantum=None):
     if x == 0:
         return F(0)
     sign = -1 if x < 0 else 1
@@ -34,6 +53,8 @@ def round_bits(x, bits):
         e += 1
     while x / F(2) ** e < 2 ** (bits - 1):
         e -= 1
+    if quantum is not None and e < quantum:
+        e = quantum  # a subnormal: fewer bits
     m = x / F(2) ** e
     q, r = divmod(m.numerator, m.denominator)
     rest = F(r, m.denominator)
@@ -43,13 +64,16 @@ def round_bits(x, bits):
 
 
 def ext(x):
-    return round_bits(x, 64)
+    r = round_bits(x, 64, EXT_QUANTUM)
+    if abs(r) >= EXT_LIMIT:
+        raise ExtendedOverflow()
+    return r
 
 
 def dbl(x):
     if abs(x) >= DOUBLE_OVERFLOW:
         raise Failure("Нецелочисленное переполнение")
-    return round_bits(x, 53)
+    return round_bits(x, 53, -1074)
 
 
 def ext_sqrt(x):
@@ -71,6 +95,17 @@ def ext_sqrt(x):
     return F(q) * F(2) ** e
 
 
+def power_of_ten(k):
+    """10^k in the extended type, or None beyond its range."""
+    try:
+        return ext(F(10) ** k)
+    except ExtendedOverflow:
+        return None
+
+
+DIGITS = "0123456789"
+
+
 def read(text):
     def invalid():
         raise Failure("'%s' - неверное дробное значение" % text)
@@ -82,16 +117,25 @@ def read(text):
     if i < n and text[i] in "+-":
         negative = text[i] == "-"
         i += 1
-    mantissa, fraction_digits, consumed = F(0), 0, False
-    while i < n and text[i] in "0123456789":
-        mantissa = ext(mantissa * 10 + int(text[i]))
+    # Infinity once the digits pass the extended range; no later step makes it finite.
+    mantissa, fraction_digits, consumed, infinite = F(0), 0, False, False
+
+    def accumulate(digit):
+        nonlocal mantissa, infinite
+        try:
+            mantissa = ext(ext(mantissa * 10) + int(digit))  # two operations, two roundings
+        except ExtendedOverflow:
+            infinite = True
+
+    while i < n and text[i] in DIGITS:
+        accumulate(text[i])
         i += 1
         consumed = True
     if i < n and text[i] == ",":
         i += 1
         consumed = True
-        while i < n and text[i] in "0123456789":
-            mantissa = ext(mantissa * 10 + int(text[i]))
+        while i < n and text[i] in DIGITS:
+            accumulate(text[i])
             i += 1
             fraction_digits += 1
     if not consumed:
@@ -103,7 +147,7 @@ def read(text):
         if i < n and text[i] in "+-":
             negative_exponent = text[i] == "-"
             i += 1
-        while i < n and text[i] in "0123456789" and exponent < 500:
+        while i < n and text[i] in DIGITS and exponent < 500:
             exponent = exponent * 10 + int(text[i])
             i += 1
         if negative_exponent:
@@ -112,12 +156,25 @@ def read(text):
         i += 1
     if i != n:
         invalid()
+    if infinite:
+        invalid()
     scale = exponent - fraction_digits
-    if mantissa != 0 and scale > 0:
-        mantissa = ext(mantissa * ext(F(10) ** scale))
-    elif mantissa != 0 and scale < 0:
-        mantissa = ext(mantissa / ext(F(10) ** -scale))
-    return -mantissa if negative else mantissa
+    value = mantissa
+    try:
+        if mantissa != 0 and scale > 0:
+            power = power_of_ten(scale)
+            if power is None:
+                invalid()
+            value = ext(mantissa * power)
+        elif mantissa != 0 and scale < 0:
+            # Where 10^k itself is beyond the range the quotient is rounded once.
+            power = power_of_ten(-scale)
+            value = ext(mantissa / (power if power is not None else F(10) ** -scale))
+    except ExtendedOverflow:
+        invalid()
+    if mantissa != 0 and value == 0:
+        invalid()  # below the smallest subnormal
+    return -value if negative else value
 
 
 def write(x, precision):
@@ -125,7 +182,7 @@ def write(x, precision):
     if x == 0:
         return "0"
     m = abs(x)
-    e = 0
+    e = len(str(m.numerator)) - len(str(m.denominator))
     while m >= F(10) ** e:
         e += 1
     while m < F(10) ** (e - 1):
@@ -164,32 +221,85 @@ STUDENT = {
 }
 
 
+NO_PROBABILITY = "Выберите доверительную вероятность: 0,90, 0,95 или 0,99"
+
+
+class Shown:
+    """What the window shows after a calculation: what it wrote, and the error that stopped it."""
+
+    def __init__(self):
+        self.error = None
+        self.changed = False
+        self.values = [""] * 6  # mean, t, S, absolute, relative, result line
+        self.deviations = []
+        self.chart = []
+        self.caption = ""
+
+
 def calculate(item, texts):
+    shown = Shown()
+    try:
+        run(item, texts, shown)
+    except Failure as failure:
+        shown.error = str(failure)
+    return shown
+
+
+def run(item, texts, shown):
     n = len(texts)
+    if n < 3:
+        return  # too few readings: the command does nothing
+    if item not in (0, 1, 2):
+        raise Failure(NO_PROBABILITY)
     t = F(STUDENT[n + 1][item])  # the double nearest the table's decimal
     values = [read(text) for text in texts]
     total = F(0)
     for v in values:
         total = dbl(ext(v + total))
     mean = dbl(ext(total / n))
-    p = max([3] + [sum(c.isdigit() for c in text) for text in texts])
-    deviations = [write(dbl(ext(v - mean)), p + 1) for v in values]
+    p = max([3] + [sum(c in DIGITS for c in text) for text in texts])
+    # From here on the window first clears what an earlier run left, then writes.
+    shown.changed = True
+    shown.values[0] = write(mean, p)
+    deviations = []
+    for v in values:
+        deviations.append(dbl(ext(v - mean)))
+        shown.deviations.append(write(deviations[-1], p + 1))
+    shown.values[1] = write(t, 15)
     squares = F(0)
-    for text in deviations:
+    for text in shown.deviations:
         d = read(text)
         squares = dbl(ext(ext(d * d) + squares))
     s = dbl(ext_sqrt(ext(squares / (n * (n - 1)))))
+    shown.values[2] = write(s, p - 1)
     a = ext(s * t)
+    shown.values[3] = write(a, p - 2)
     if mean == 0:
         raise Failure("Нецелочисленное деление на ноль" if a != 0 else
                       "Неверная операция с дробными числами")
     # An error is a magnitude: the relative error divides by the size of the mean.
     r = ext(a / abs(mean))
-    errors = (write(mean, p + 1), write(a, p - 2), write(r, p - 2))
-    line = "x = %s ± %s;   %s" % errors
-    caption = "Результат: X = %s ± %s;  %s" % errors
-    return "|".join(["OK", write(mean, p), write(t, 15), write(s, p - 1), errors[1],
-                     errors[2], line] + deviations + [caption])
+    shown.values[4] = write(r, p - 2)
+    errors = (write(mean, p + 1), shown.values[3], shown.values[4])
+    shown.values[5] = "x = %s ± %s;   %s" % errors
+    shown.chart = [float(d).hex() for d in deviations]
+    shown.caption = "Результат: X = %s ± %s;  %s" % errors
+
+
+def driver_line(shown):
+    if shown.error is not None:
+        return "ERR|" + shown.error
+    return "|".join(["OK"] + shown.values + shown.deviations + [shown.caption])
+
+
+def serve():
+    sys.stdin.reconfigure(encoding="utf-8")
+    sys.stdout.reconfigure(encoding="utf-8")
+    while line := sys.stdin.readline():
+        case = json.loads(line)
+        shown = calculate(case["item"], case["readings"])
+        print(json.dumps(vars(shown)), flush=True)
+    return 0
 
 
 def random_reading(rng):
@@ -227,10 +337,15 @@ def random_case(rng):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("driver")
+    parser.add_argument("driver", nargs="?")
     parser.add_argument("--cases", type=int, default=400)
     parser.add_argument("--seed", type=int, default=20261215)
+    parser.add_argument("--serve", action="store_true")
     args = parser.parse_args()
+    if args.serve:
+        return serve()
+    if args.driver is None:
+        parser.error("the driver or --serve is needed")
     rng = random.Random(args.seed)
     cases = [random_case(rng) for _ in range(args.cases)]
     stdin = "".join("%d %s\n" % (item, " ".join(readings)) for item, readings in cases)
@@ -241,10 +356,7 @@ def main():
         return 1
     failed = 0
     for (item, readings), got in zip(cases, shown):
-        try:
-            expected = calculate(item, readings)
-        except Failure as failure:
-            expected = "ERR|" + str(failure)
+        expected = driver_line(calculate(item, readings))
         if got != expected:
             failed += 1
             if failed <= 5:
