@@ -44,23 +44,31 @@ class ExtendedOverflow(Exception):
 
 
 def round_bits(x, bits, quantum=None):
+    """x to `bits` significant bits, ties to even; never a step below 2^quantum."""
     if x == 0:
         return F(0)
     sign = -1 if x < 0 else 1
-    x = abs(x)
-    e = x.numerator.bit_length() - x.denominator.bit_length() - bits
-    while x / F(2) ** e >= 2**bits:
-        e += 1
-    while x / F(2) ** e < 2 ** (bits - 1):
-        e -= 1
+    a, b = abs(x.numerator), x.denominator
+
+    def scaled(e):  # x / 2^e as a numerator and a denominator, in integers for speed
+        return (a << -e, b) if e < 0 else (a, b << e)
+
+    e = a.bit_length() - b.bit_length() - bits
+    while True:
+        n, d = scaled(e)
+        if n >= d << bits:
+            e += 1
+        elif n < d << (bits - 1):
+            e -= 1
+        else:
+            break
     if quantum is not None and e < quantum:
         e = quantum  # a subnormal: fewer bits
-    m = x / F(2) ** e
-    q, r = divmod(m.numerator, m.denominator)
-    rest = F(r, m.denominator)
-    if rest > F(1, 2) or (rest == F(1, 2) and q % 2 == 1):
+        n, d = scaled(e)
+    q, r = divmod(n, d)
+    if 2 * r > d or (2 * r == d and q % 2 == 1):
         q += 1
-    return sign * F(q) * F(2) ** e
+    return sign * (F(q << e) if e >= 0 else F(q, 1 << -e))
 
 
 def ext(x):
@@ -302,8 +310,24 @@ def serve():
     return 0
 
 
+def edge_reading(rng):
+    """A reading at the edges of the extended range, where reading becomes an error."""
+    kind = rng.randrange(5)
+    if kind == 0:  # about the largest value
+        return "%d,%dE%d" % (rng.randint(1, 99), rng.randint(0, 999), rng.randint(4925, 4935))
+    if kind == 1:  # normal, subnormal, below the smallest subnormal
+        return "%dE-%d" % (rng.randint(1, 999), rng.randint(4928, 4960))
+    if kind == 2:
+        return "0," + "0" * rng.randint(4925, 4955) + str(rng.randint(1, 99))
+    if kind == 3:  # digits alone past the range
+        return "".join(rng.choice("123456789") for _ in range(rng.randint(4928, 4936)))
+    return rng.choice(["1E5000000", "1E-5000000", "1E-0004", "-1E+499", "0E99999"])
+
+
 def random_reading(rng):
     kind = rng.random()
+    if kind < 0.05:
+        return edge_reading(rng)
     if kind < 0.25:
         return "%d,%d" % (rng.randint(90, 110), rng.randint(0, 9))
     if kind < 0.4:
