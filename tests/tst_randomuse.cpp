@@ -1,6 +1,7 @@
 // A long random use of the real window: thousands of keystrokes, clicks, probability changes,
-// mode toggles, resizes and help/about presses, as a user makes them (mouse clicks at screen
-// positions, keys to whatever has the focus), with the invariants checked after every event:
+// whole series typed, mode toggles, resizes and help/about presses, as a user makes them
+// (mouse clicks at screen positions, keys to whatever has the focus), with the invariants
+// checked after every event:
 //   - RowCount stays within 2..11; a hidden row keeps its texts and shows them again;
 //   - row numbers and headers stay; the result list keeps its title row and six keys;
 //   - every error reaches the error box, captioned "Mirelo", and only from a command that can
