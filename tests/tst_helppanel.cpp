@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -99,7 +100,10 @@ void HelpPanelTest::panelSettings() {
     QVERIFY(!help->isReadOnly());
     QCOMPARE(help->palette().color(QPalette::Base), QColor(192, 192, 192));
     QCOMPARE(help->palette().color(QPalette::Text), QColor(0, 255, 0));
-    QCOMPARE(help->font().family(), QStringLiteral("MS Sans Serif"));
+    // The given family, or the installed face that stands in for it.
+    QCOMPARE(help->font().family(), QFontDatabase::hasFamily("MS Sans Serif")
+                                        ? QStringLiteral("MS Sans Serif")
+                                        : QStringLiteral("Liberation Sans"));
     QCOMPARE(help->font().pixelSize(), 11);
 }
 

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,6 +343,12 @@ void MainWindowTest::fontsAndColours() {
     QFETCH(QString, control);
     QFETCH(QString, family);
     QFETCH(int, pixelSize);
+    // Where the given family is missing, the installed face nearest in shape.
+    const QMap<QString, QString> nearest{{"MS Sans Serif", "Liberation Sans"},
+                                         {"System", "Liberation Sans"},
+                                         {"Times New Roman", "Liberation Serif"}};
+    if (!QFontDatabase::hasFamily(family) && !QFontDatabase::hasFamily("Microsoft Sans Serif"))
+        family = nearest.value(family);
     QFETCH(bool, bold);
     QFETCH(QColor, textColor);
     const QWidget *widget = form->findChild<QWidget *>(control);
@@ -405,7 +412,8 @@ void MainWindowTest::chartSettings() {
     QCOMPARE(form->Chart1->titleFont().pixelSize(), 11);
     QCOMPARE(form->Chart1->legendFont().pixelSize(), 11);
     QCOMPARE(form->Chart1->axisTitleFont().pixelSize(), 13);
-    QCOMPARE(form->Chart1->legendFont().family(), Look::font("Arial", 11).family());
+    QCOMPARE(form->Chart1->legendFont().family(),
+             QFontDatabase::hasFamily("Arial") ? "Arial" : "Liberation Sans");
     QCOMPARE(form->Chart1->focusPolicy(), Qt::NoFocus);
 }
 

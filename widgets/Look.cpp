@@ -1,5 +1,7 @@
 #include "widgets/Look.h"
 
+#include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -7,26 +9,55 @@ namespace Look {
 
 namespace {
 
-void useNearestFonts() {
-    static const bool done = [] {
-        const QStringList sansSerif{QStringLiteral("Microsoft Sans Serif"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sansSerif);
-        QFont::insertSubstitutions(QStringLiteral("System"), sansSerif);
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-        QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                                   {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
-        return true;
-    }();
-    Q_UNUSED(done);
+// The given families and, for each, the installed ones that stand in for it, nearest first.
+struct Stand {
+    const char *given;
+    QStringList nearest;
+};
+
+const Stand &standFor(const char *family) {
+    static const QStringList sansSerif{QStringLiteral("Microsoft Sans Serif"),
+                                       QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
+    static const Stand stands[] = {
+        {"MS Sans Serif", sansSerif},
+        {"System", sansSerif},
+        {"Arial", {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {"Times New Roman", {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+    };
+    for (const Stand &stand : stands) {
+        if (qstrcmp(stand.given, family) == 0)
+            return stand;
+    }
+    static const Stand none{"", {}};
+    return none;
+}
+
+QString resolve(const char *family) {
+    const QString given = QString::fromLatin1(family);
+    if (QFontDatabase::hasFamily(given))
+        return given;
+    for (const QString &nearest : standFor(family).nearest) {
+        if (QFontDatabase::hasFamily(nearest))
+            return nearest;
+    }
+    return given;
 }
 
 } // namespace
 
+QString installedFamily(const char *family) {
+    // Asked by its installed name, a font needs no substitution list: Qt would otherwise build
+    // one for every family, size and weight the window asks for.
+    static QHash<QByteArray, QString> resolved;
+    const QByteArray key(family);
+    auto found = resolved.constFind(key);
+    if (found == resolved.constEnd())
+        found = resolved.insert(key, resolve(family));
+    return *found;
+}
+
 QFont font(const char *family, int pixelSize, bool bold) {
-    useNearestFonts();
-    QFont font(QString::fromLatin1(family));
+    QFont font(installedFamily(family));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -28,6 +28,8 @@ inline const QColor Series1Color(128, 64, 64);
 // pixel size. Where the family is missing, the nearest in shape serves: the fixed positions
 // of the layout were measured with these narrow Windows faces.
 QFont font(const char *family, int pixelSize, bool bold = false);
+// The installed family that serves for a given one, resolved once.
+QString installedFamily(const char *family);
 
 // Text roles only for the enabled states, so that a disabled control keeps the style's grey.
 void setTextColor(QWidget *widget, const QColor &color);

@@ -121,7 +121,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     Q_UNUSED(frameRole);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Расчет погрешностей прямых измерений"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/mirelo.png")));
+    // Named, the format needs no probing of every image plugin.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/resources/mirelo.png"), "PNG")));
     setFont(Look::font("MS Sans Serif", 11));
     // Every panel takes the window's colour over from its parent.
     QPalette windowPalette = palette();
@@ -189,7 +190,7 @@ void TMainForm::createTopBar() {
 
     LogoPnl = panel(RxSplitter2, "LogoPnl");
     Image1 = named(new QLabel(LogoPnl), "Image1");
-    Image1->setPixmap(QPixmap(QStringLiteral(":/resources/logo.png")));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/resources/logo.png"), "PNG"));
     Image1->setAlignment(Qt::AlignCenter);
     // Narrower than the picture it stays: the picture is cut at the sides, as it is at the
     // top and bottom by the panel's height.
