@@ -4,6 +4,7 @@
 #include "chart/ChartSeries.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -13,6 +14,24 @@
 #include <cmath>
 
 namespace {
+
+// To assistive technology the chart is a chart whose description is its points in words.
+class AccessibleChart : public QAccessibleWidget {
+public:
+    explicit AccessibleChart(DeviationChart *chart)
+        : QAccessibleWidget(chart, QAccessible::Chart) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return static_cast<const DeviationChart *>(widget())->description();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *accessibleChart(const QString &className, QObject *object) {
+    if (className == QLatin1String("DeviationChart") && object->isWidgetType())
+        return new AccessibleChart(static_cast<DeviationChart *>(object));
+    return nullptr;
+}
 
 const QColor TopColor(Qt::white);
 const QColor BottomColor(255, 0, 255);
@@ -103,7 +122,11 @@ DeviationChart::DeviationChart(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("График разброса результатов измерений"));
-    setAccessibleDescription(QStringLiteral("Точек нет."));
+    static const bool described = [] {
+        QAccessible::installFactory(accessibleChart);
+        return true;
+    }();
+    Q_UNUSED(described);
 }
 
 DeviationChart::~DeviationChart() {
@@ -221,7 +244,7 @@ void DeviationChart::resizeEvent(QResizeEvent *event) {
 
 void DeviationChart::dataChanged() {
     invalidate();
-    updateDescription();
+    announceDescription();
 }
 
 void DeviationChart::invalidate() {
@@ -229,7 +252,7 @@ void DeviationChart::invalidate() {
     update();
 }
 
-void DeviationChart::updateDescription() {
+QString DeviationChart::description() const {
     QStringList parts;
     for (const Entry &entry : std::as_const(m_series)) {
         const QList<QPointF> points = entry.series->points();
@@ -245,8 +268,14 @@ void DeviationChart::updateDescription() {
         parts << entry.series->name() + QStringLiteral(" — ") + words.join(QStringLiteral("; ")) +
                      u'.';
     }
-    // The widget tells assistive technology of the change itself.
-    setAccessibleDescription(parts.isEmpty() ? QStringLiteral("Точек нет.") : parts.join(u' '));
+    return parts.isEmpty() ? QStringLiteral("Точек нет.") : parts.join(u' ');
+}
+
+void DeviationChart::announceDescription() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QStaticText DeviationChart::label(TextRole role, const QString &text) const {

@@ -35,6 +35,11 @@ public:
     };
 
     explicit DeviationChart(QWidget *parent = nullptr);
+
+    // The points in words, as assistive technology reads the chart: "Точек нет." or, for each
+    // series with points, "<title> — опыт 1: <y>; опыт 2: <y>.". Built when asked for, so a
+    // calculation pays nothing for it while no screen reader listens.
+    QString description() const;
     ~DeviationChart() override;
 
     // The chart owns the series; they are listed and drawn in the order added.
@@ -113,7 +118,8 @@ private:
     const Layout &layout() const;
     Layout computeLayout() const;
     const QPixmap &background(const Layout &layout, qreal dpr) const;
-    void updateDescription();
+    // Tells assistive technology that the description changed; it is read when asked for.
+    void announceDescription();
 
     QList<Entry> m_series;
     QString m_title;

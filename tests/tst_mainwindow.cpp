@@ -15,6 +15,7 @@
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,11 @@ private slots:
 private:
     void show();
     void enterWorkingModeWithReadings(const QStringList &readings);
+
+    // The chart's description as a screen reader reads it.
+    QString chartDescription() const {
+        return QAccessible::queryAccessibleInterface(form->Chart1)->text(QAccessible::Description);
+    }
 
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<ErrorRecorder> errors;
@@ -424,7 +430,7 @@ void MainWindowTest::accessibleTexts() {
     // Captioned controls are named by their captions.
     for (QWidget *widget : std::initializer_list<QWidget *>{form->bbResult, form->demoCheck})
         QCOMPARE(widget->accessibleName(), QString());
-    QCOMPARE(form->Chart1->accessibleDescription(), QStringLiteral("Точек нет."));
+    QCOMPARE(chartDescription(), QStringLiteral("Точек нет."));
 }
 
 void MainWindowTest::buttonsRunTheirHandlers() {
@@ -770,7 +776,7 @@ void MainWindowTest::chartPointsInsideAxesAndDescribed() {
             QVERIFY(horizontal.min <= point.x() && point.x() <= horizontal.max);
         }
     }
-    const QString description = form->Chart1->accessibleDescription();
+    const QString description = chartDescription();
     QVERIFY2(description.contains(QStringLiteral("(x - <x>) — опыт 1: ")), qPrintable(description));
     for (int r = 1; r <= 3; ++r) {
         const QString deviation =
@@ -782,7 +788,7 @@ void MainWindowTest::chartPointsInsideAxesAndDescribed() {
 
     QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(form->Chart1->accessibleDescription(), QStringLiteral("Точек нет."));
+    QCOMPARE(chartDescription(), QStringLiteral("Точек нет."));
 }
 
 void MainWindowTest::focusAndTabOrder() {

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 QStringList TMainForm::readingTexts() const {
     QStringList texts;
     for (int r = 1; r < DatGrid->RowCount(); ++r)
@@ -135,7 +137,17 @@ void TMainForm::setCaption(const QString &text) {
     // A screen reader speaks the new result as the caption's name changes.
     QAccessibleEvent changed(LbResult, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
-    keepCommandsInside();
+    // After the layout has measured the new text, not now: measuring costs more than the
+    // whole calculation.
+    if (!std::exchange(m_keepInsidePending, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_keepInsidePending = false;
+                keepCommandsInside();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::ClearList() {

@@ -156,4 +156,5 @@ private:
     void plotDeviations(const QList<double> &deviations);
 
     bool m_shownOnce = false;
+    bool m_keepInsidePending = false;
 };

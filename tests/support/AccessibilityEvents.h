@@ -48,7 +48,7 @@ private:
     static void record(QAccessibleEvent *event) {
         QString description;
         if (event->type() == QAccessible::DescriptionChanged)
-            description = event->object()->property("accessibleDescription").toString();
+            description = event->accessibleInterface()->text(QAccessible::Description);
         events().append({event->object(), event->type(), event->child(), description});
     }
 };
