@@ -223,10 +223,11 @@ private:
 };
 
 void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Target> &targets) {
-    const char *readings[] = {"104,0", "101,0", "107,0", "100,0", "109,0",
-                              "103,0", "105,0", "102,0", "108,0", "106,0"};
-    for (int r = 1; r <= 10; ++r)
-        form.DatGrid->setCells(1, r, QString::fromLatin1(readings[r - 1]));
+    // Two sets of ten readings, taken in turn, so that every calculation writes new texts into
+    // the table, the list and the caption, and new points into the chart.
+    const char *readings[2][10] = {
+        {"104,0", "101,0", "107,0", "100,0", "109,0", "103,0", "105,0", "102,0", "108,0", "106,0"},
+        {"104,5", "101,0", "107,0", "100,0", "109,0", "103,0", "105,0", "102,0", "108,0", "106,5"}};
     bool failed = false;
     const auto step3 = [&] {
         try {
@@ -236,15 +237,11 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
             failed = true;
         }
     };
-    // A calculation that changes nothing repaints nothing: alternate two probabilities so that
-    // every run writes new texts, new deviations and new points.
     int run = 0;
-    const auto calculateAnew = [&] {
-        {
-            const QSignalBlocker quiet(form.Proba);
-            form.Proba->setCurrentIndex(run++ % 2);
-        }
-        step3();
+    const auto nextReadings = [&] {
+        const int set = run++ % 2;
+        for (int r = 1; r <= 10; ++r)
+            form.DatGrid->setCells(1, r, QString::fromLatin1(readings[set][r - 1]));
     };
 
     // The whole frame: the calculation, then every paint it caused, through the event loop's
@@ -254,9 +251,13 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
     bool allPainted = true;
     std::vector<double> frames;
     for (int i = 0; i < 200; ++i) {
+        nextReadings();
+        // The new readings are painted before the frame starts: they are the user's doing.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
         painted.reset();
         const long long t0 = monotonicNs();
-        calculateAnew();
+        step3();
         QApplication::sendPostedEvents();
         QApplication::processEvents();
         frames.push_back(static_cast<double>(monotonicNs() - t0) / 1000.0);
@@ -270,6 +271,7 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
     targets.push_back(
         {"calculation-frame-us", frame, "500", !failed && allPainted && frame <= 500});
 
+    // Step3Execute alone includes setting the ten readings: a few microseconds.
     const auto part = [&](const std::function<void()> &body) {
         std::vector<double> times;
         const int calls = callsFor(body, 200);
@@ -279,7 +281,10 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
         }
         return median(times) / 1000.0;
     };
-    const double alone = part(step3);
+    const double alone = part([&] {
+        nextReadings();
+        step3();
+    });
     rows.push_back({"Step3Execute alone, 10 readings", format("%.1f us", alone), "-", "<= 40 us",
                     verdict(!failed && alone <= 40)});
     targets.push_back({"calculation-us", alone, "40", !failed && alone <= 40});

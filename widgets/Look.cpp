@@ -33,11 +33,14 @@ const Stand &standFor(const char *family) {
 }
 
 QString resolve(const char *family) {
+    // The installed families as listed, not hasFamily(): that asks fontconfig to resolve the
+    // name as an alias first, which costs a third of the program's start-up.
+    static const QStringList installed = QFontDatabase::families();
     const QString given = QString::fromLatin1(family);
-    if (QFontDatabase::hasFamily(given))
+    if (installed.contains(given))
         return given;
     for (const QString &nearest : standFor(family).nearest) {
-        if (QFontDatabase::hasFamily(nearest))
+        if (installed.contains(nearest))
             return nearest;
     }
     return given;
