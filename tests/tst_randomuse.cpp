@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -170,6 +171,12 @@ Shown look(const TMainForm &form) {
     for (int row = 0; row < 11; ++row) {
         for (int col = 0; col < 3; ++col)
             s.cells[std::size_t(row)][std::size_t(col)] = form.DatGrid->Cells(col, row);
+    }
+    // The cell being edited shows its editor's text, and a command uses that reading.
+    for (const QLineEdit *editor : form.DatGrid->viewport()->findChildren<QLineEdit *>()) {
+        if (editor->isVisible() && form.DatGrid->isEditing())
+            s.cells[std::size_t(form.DatGrid->Row())][std::size_t(form.DatGrid->Col())] =
+                editor->text();
     }
     for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k)
         s.values[k] = form.ResList->Values(Keys[qsizetype(k)]);

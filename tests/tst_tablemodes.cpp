@@ -8,11 +8,13 @@
 #include "window/UInaccur.h"
 
 #include "chart/ChartSeries.h"
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -58,6 +60,27 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(target, key, modifiers);
 }
 
+// Runs an action of the check box's accessible interface, as an assistive tool does.
+void accessibleAction(QCheckBox *box, const QString &action) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(action);
+}
+
+// Counts the runs of the mode handler: each run sets the table's hint once.
+class HintChanges : public QObject {
+public:
+    explicit HintChanges(QWidget *table) { table->installEventFilter(this); }
+    int runs = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            ++runs;
+        return false;
+    }
+};
+
 } // namespace
 
 class TableModesTest : public QObject {
@@ -68,6 +91,10 @@ private slots:
 
     void checkBoxSwitchesModes_data();
     void checkBoxSwitchesModes();
+    void modeFollowsBoxOnceAfterEachChange_data();
+    void modeFollowsBoxOnceAfterEachChange();
+    void commandCommitsOpenEdit_data();
+    void commandCommitsOpenEdit();
     void disabledCheckBoxCaptionIsGrey();
     void hintShowsOverTableInWorkingModeOnly();
     void rowLimitsHold_data();
@@ -184,6 +211,143 @@ void TableModesTest::checkBoxSwitchesModes() {
     QCOMPARE(grid->RowCount(), 11);
     QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
     QCOMPARE(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TableModesTest::modeFollowsBoxOnceAfterEachChange_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse click") << "click";
+    QTest::newRow("space bar") << "space";
+    QTest::newRow("accessible toggle action") << "toggle";
+    QTest::newRow("accessible press action") << "press";
+    QTest::newRow("setChecked") << "setChecked";
+}
+
+void TableModesTest::modeFollowsBoxOnceAfterEachChange() {
+    QFETCH(QString, how);
+    QCheckBox *box = form->demoCheck;
+    HintChanges handler(grid);
+    const auto change = [&] {
+        const bool wasChecked = box->isChecked();
+        if (how == "click") {
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else if (how == "space") {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else if (how == "toggle") {
+            accessibleAction(box, QAccessibleActionInterface::toggleAction());
+        } else if (how == "press") {
+            accessibleAction(box, QAccessibleActionInterface::pressAction());
+        } else {
+            box->setChecked(!wasChecked);
+        }
+        // The press action clicks the box after a short show of the button going down.
+        QTRY_VERIFY(box->isChecked() != wasChecked);
+    };
+
+    change();
+    QCOMPARE(handler.runs, 1);
+    QCOMPARE(box->text(), QStringLiteral("Рабочий режим"));
+    QCOMPARE(grid->RowCount(), 2);
+    QVERIFY(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    QCOMPARE(grid->toolTip(), Hint);
+
+    change();
+    QCOMPARE(handler.runs, 2);
+    QCOMPARE(box->text(), QStringLiteral("Деморежим"));
+    QCOMPARE(grid->RowCount(), 11);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
+    QCOMPARE(grid->toolTip(), QString());
+}
+
+void TableModesTest::commandCommitsOpenEdit_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("error");
+    struct Edit {
+        const char *name, *cell, *mean, *error;
+    };
+    const Edit edits[] = {{"typed", "12", "11", ""},
+                          {"retyped", "15", "12", ""},
+                          {"emptied", "", "", "'' - неверное дробное значение."}};
+    for (const char *command : {"calculate", "probability", "refresh", "help", "about"}) {
+        for (const Edit &edit : edits) {
+            const QString name = QStringLiteral("%1, %2 cell").arg(command, edit.name);
+            QTest::newRow(qPrintable(name))
+                << command << edit.name << edit.cell << edit.mean << QString::fromUtf8(edit.error);
+        }
+    }
+    // Leaving working mode refills the shown rows: what matters is that no editor stays open
+    // on a read-only cell.
+    QTest::newRow("mode, typed cell") << "mode"
+                                      << "typed"
+                                      << ""
+                                      << ""
+                                      << "";
+}
+
+// Flat buttons take no focus, so a click on one leaves the cell editor open; the command
+// must still use the reading as the user sees it.
+void TableModesTest::commandCommitsOpenEdit() {
+    QFETCH(QString, command);
+    QFETCH(QString, edit);
+    QFETCH(QString, cell);
+    QFETCH(QString, mean);
+    QFETCH(QString, error);
+    enterWorkingMode();
+    typeReadings({QStringLiteral("10"), QStringLiteral("11")});
+    // Row 3 still holds the demonstration reading it showed before.
+    QCOMPARE(grid->Row(), 3);
+    QVERIFY(grid->Cells(1, 3).contains(DemoReadingPattern));
+    if (edit == "typed") {
+        type(QStringLiteral("12"));
+    } else {
+        typeReadings({QStringLiteral("12")});
+        press(Qt::Key_Escape);
+        QCOMPARE(grid->Row(), 3);
+        if (edit == "retyped") {
+            type(QStringLiteral("15"));
+        } else {
+            press(Qt::Key_F2);
+            press(Qt::Key_Backspace);
+        }
+    }
+    QVERIFY(grid->isEditing());
+    QCOMPARE(grid->RowCount(), 4);
+
+    const bool calculates = command == "calculate" || command == "probability";
+    if (command == "calculate") {
+        QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    } else if (command == "probability") {
+        // A change that moves no focus, as a shortcut or an assistive tool makes it.
+        form->Proba->setCurrentIndex((form->Proba->currentIndex() + 1) % 3);
+    } else if (command == "refresh") {
+        QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    } else if (command == "help") {
+        QTest::mouseClick(form->bbHelp, Qt::LeftButton);
+        QVERIFY(form->HelpRed->isVisible());
+    } else if (command == "about") {
+        QTest::mouseClick(form->bbAbout, Qt::LeftButton);
+        QVERIFY(form->HelpRed->isVisible());
+    } else {
+        // A click would focus the box and so end the edit anyway; this moves no focus.
+        accessibleAction(form->demoCheck, QAccessibleActionInterface::toggleAction());
+    }
+
+    QVERIFY(!grid->isEditing());
+    if (command == "mode") {
+        QVERIFY(!form->demoCheck->isChecked());
+        QVERIFY2(grid->Cells(1, 3).contains(DemoReadingPattern), qPrintable(grid->Cells(1, 3)));
+        return;
+    }
+    QCOMPARE(grid->Cells(1, 3), cell);
+    QCOMPARE(grid->RowCount(), 4);
+    if (calculates) {
+        QCOMPARE(form->ResList->Values(QStringLiteral("Среднее арифметическое  <x>")), mean);
+        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+        errors.clear();
+    }
 }
 
 void TableModesTest::disabledCheckBoxCaptionIsGrey() {
