@@ -1,16 +1,32 @@
 #include "table/CellDelegate.h"
 
+#include "table/CellEditor.h"
 #include "table/MeasurementGrid.h"
 
 #include <QKeyEvent>
 
 CellDelegate::CellDelegate(MeasurementGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &) const {
+    auto *editor = new CellEditor(parent);
+    editor->setFrame(
+        editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor));
+    editor->setPasteHandler([grid = m_grid](CellEditor *target, const QString &text) {
+        grid->pasteIntoEditor(target, text);
+    });
     m_editor = editor;
     return editor;
+}
+
+void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                const QModelIndex &index) const {
+    // Several lines that got into the editor after all are readings for the rows from here.
+    if (const auto *line = qobject_cast<CellEditor *>(editor); line && IsPastedText(line->text())) {
+        m_grid->pasteReadingsAt(index.row() + 1, line->text());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 void CellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {

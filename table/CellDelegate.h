@@ -1,7 +1,8 @@
 #pragma once
-// The measurement table's cells: their editor and their drawing. Keys typed into the editor
-// reach the table's key-press handler before the editor sees them, and every cell goes to the
-// table's draw-cell handler once the standard drawing is done.
+// The measurement table's cells: their editor (CellEditor) and their drawing. Keys typed into
+// the editor reach the table's key-press handler before the editor sees them, texts pasted into
+// it go to the table's paste rules, and every cell goes to the table's draw-cell handler once
+// the standard drawing is done.
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -19,6 +20,8 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 

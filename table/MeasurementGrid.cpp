@@ -2,6 +2,7 @@
 
 #include "calc/PastedReadings.h"
 #include "table/CellDelegate.h"
+#include "table/CellEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -133,19 +135,59 @@ void MeasurementGrid::copySelection() const {
 }
 
 void MeasurementGrid::pasteReadings(const QString &text) {
+    pasteReadingsAt(std::max(Row(), 1), text);
+}
+
+void MeasurementGrid::pasteReadingsAt(int first, const QString &text) {
     if (!m_store->editable())
         return;
     const QStringList readings = PastedReadings(text);
     if (readings.isEmpty())
         return;
-    const int first = std::max(Row(), 1);
-    const int last =
-        std::min(first + static_cast<int>(readings.size()) - 1, GridStore::MaxRows - 1);
+    const int offered = static_cast<int>(readings.size());
+    const int last = std::min(first + offered - 1, GridStore::MaxRows - 1);
     if (last >= RowCount())
         setRowCount(last + 1);
     for (int row = first; row <= last; ++row)
         setCells(1, row, readings.at(row - first));
     setCurrentIndex(m_store->index(last - 1, 1));
+    const int taken = last - first + 1;
+    if (taken < offered) {
+        // "из 21 показания", but "из 11 показаний".
+        const bool singular = offered % 10 == 1 && offered % 100 != 11;
+        const QString tip =
+            QStringLiteral("Вставлено %1 из %2 %3: в таблице не больше 10.")
+                .arg(taken)
+                .arg(offered)
+                .arg(singular ? QStringLiteral("показания") : QStringLiteral("показаний"));
+        // Shown once the event that pasted is over: a context menu closing after its paste
+        // would hide the tip at once.
+        QMetaObject::invokeMethod(
+            this,
+            [this, tip] {
+                const QRect cell = visualRect(currentIndex());
+                QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), tip, this);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MeasurementGrid::pasteIntoEditor(CellEditor *editor, const QString &text) {
+    // An editor closed meanwhile (its context menu took the focus) pastes as the table does.
+    if (editor != m_delegate->editor()) {
+        pasteReadings(text);
+        return;
+    }
+    const QStringList readings = PastedReadings(text);
+    if (readings.size() == 1) {
+        editor->insert(readings.front());
+        return;
+    }
+    if (readings.isEmpty())
+        return;
+    const int row = std::max(Row(), 1);
+    cancelEdit();
+    pasteReadingsAt(row, text);
 }
 
 void MeasurementGrid::cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
@@ -242,25 +284,24 @@ bool MeasurementGrid::filterCommittedText(QObject *receiver, QInputMethodEvent *
 bool MeasurementGrid::editorKeyPress(QWidget *editor, QKeyEvent *event) {
     if (m_dispatching)
         return false;
-    // A column of readings replaces the edit; a single one goes into the editor's text.
-    if (event->matches(QKeySequence::Paste)) {
-        const QStringList readings = PastedReadings(QGuiApplication::clipboard()->text());
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (readings.size() == 1 && line) {
-            line->insert(readings.front());
-            return true;
-        }
-        if (readings.size() <= 1)
-            return false;
-        cancelEdit();
-        pasteReadings(QGuiApplication::clipboard()->text());
-        return true;
-    }
     return filterTypedKey(
         editor, event, [editor](QKeyEvent *typed) { QCoreApplication::sendEvent(editor, typed); });
 }
 
 bool MeasurementGrid::editorInputMethod(QWidget *editor, QInputMethodEvent *event) {
+    // Several lines or fields committed at once are a paste, not typing: a line break must not
+    // act as Enter.
+    if (auto *line = qobject_cast<CellEditor *>(editor);
+        line && !m_dispatching && IsPastedText(event->commitString())) {
+        event->accept();
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        {
+            const QScopedValueRollback guard(m_dispatching, true);
+            QCoreApplication::sendEvent(editor, &rest);
+        }
+        line->pasteText(event->commitString());
+        return true;
+    }
     return filterCommittedText(editor, event, [editor](QInputMethodEvent *typed) {
         QCoreApplication::sendEvent(editor, typed);
     });
@@ -276,6 +317,11 @@ void MeasurementGrid::inputMethodEvent(QInputMethodEvent *event) {
         if (QWidget *editor = m_delegate->editor(); opensEditor && editor)
             QCoreApplication::sendEvent(editor, typed);
     };
+    if (!m_dispatching && IsPastedText(event->commitString())) {
+        event->accept();
+        pasteReadings(event->commitString());
+        return;
+    }
     if (filterCommittedText(this, event, handle))
         return;
     const QScopedValueRollback guard(m_dispatching, true);

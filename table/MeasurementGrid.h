@@ -13,6 +13,7 @@
 #include <functional>
 
 class CellDelegate;
+class CellEditor;
 class QPainter;
 class QStyleOptionViewItem;
 
@@ -60,7 +61,8 @@ public:
     // The selected cells as tab- and newline-separated text on the clipboard.
     void copySelection() const;
     // Writes the readings of `text` into the value column from the current row down, adding
-    // rows up to ten readings; only while the cells are editable.
+    // rows up to ten readings; only while the cells are editable. Readings beyond the tenth
+    // are dropped, and a tip at the table says how many were taken.
     void pasteReadings(const QString &text);
 
     // A grid does not jump to a cell by its text.
@@ -78,6 +80,10 @@ private:
     void cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
                    const QModelIndex &index) const;
     bool editorKeyPress(QWidget *editor, QKeyEvent *event);
+    // A single reading goes into the editor's text; several replace the edit and fill the
+    // rows from the edited one down.
+    void pasteIntoEditor(CellEditor *editor, const QString &text);
+    void pasteReadingsAt(int first, const QString &text);
     bool editorInputMethod(QWidget *editor, QInputMethodEvent *event);
     // Runs the key-press handler over `typed` and returns what is left to type; `used` says
     // that Enter or Esc ended the keystroke.

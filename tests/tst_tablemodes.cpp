@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
@@ -109,6 +111,9 @@ private slots:
     void fiveTypedReadingsCalculate();
     void pasteFillsValueColumn_data();
     void pasteFillsValueColumn();
+    void pasteIntoEditorFollowsTableRules_data();
+    void pasteIntoEditorFollowsTableRules();
+    void middleClickPastesSelectionByTableRules();
     void pasteIgnoredInDemoMode();
     void copyPutsSelectedCellsOnClipboard();
     void selectedCellLook_data();
@@ -626,6 +631,134 @@ void TableModesTest::pasteFillsValueColumn() {
     for (qsizetype i = 0; i < pasted.size(); ++i)
         QCOMPARE(grid->Cells(1, startRow + static_cast<int>(i)), pasted.at(i));
     QCOMPARE(grid->Row(), startRow + static_cast<int>(pasted.size()) - 1);
+}
+
+void TableModesTest::pasteIntoEditorFollowsTableRules_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pasted");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("tip");
+    struct Text {
+        const char *name;
+        QString text;
+        QStringList pasted;
+        int rowCount;
+        QString tip;
+    };
+    QString twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += QString::number(i) + u'\n';
+    const Text texts[] = {{"full stop", "1.5", {"1,5"}, 2, ""},
+                          {"three-line column", "1.5\n2.5\r\n3.5", {"1,5", "2,5", "3,5"}, 4, ""},
+                          {"reading and blank lines", "9\n\n\n", {"9"}, 2, ""},
+                          {"tab-separated line", "9\t1.5", {"9"}, 2, ""},
+                          {"twelve lines",
+                           twelve,
+                           {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+                           11,
+                           "Вставлено 10 из 12 показаний: в таблице не больше 10."}};
+    for (const char *path : {"Ctrl+V", "context menu", "drop", "input method"}) {
+        for (const Text &t : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(path, t.name)))
+                << path << t.text << t.pasted << t.rowCount << t.tip;
+        }
+    }
+}
+
+// Whatever way a text comes into an open cell editor, it goes by the rules of Ctrl+V on the
+// table.
+void TableModesTest::pasteIntoEditorFollowsTableRules() {
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QStringList, pasted);
+    QFETCH(int, rowCount);
+    QFETCH(QString, tip);
+    enterWorkingMode();
+    press(Qt::Key_F2);
+    press(Qt::Key_Backspace);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString());
+    QToolTip::hideText();
+
+    if (path == "Ctrl+V") {
+        QGuiApplication::clipboard()->setText(text);
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else if (path == "context menu") {
+        QGuiApplication::clipboard()->setText(text);
+        const QPoint at = editor->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+        QApplication::sendEvent(editor, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                paste = action;
+        }
+        QVERIFY(paste);
+        paste->trigger();
+        if (pasted.size() == 1)
+            QCOMPARE(editor->text(), pasted.front());
+        menu->close();
+        // Without a window manager the menu took the activation; give it back, and with it
+        // goes any tip, so the tip is seen on the other paths.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        tip.clear();
+        QToolTip::hideText();
+    } else if (path == "drop") {
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint at = editor->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(editor, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(editor, &drop);
+    } else {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(editor, &event);
+    }
+
+    if (pasted.size() == 1 && path != "context menu") {
+        // A single reading goes into the edit, which goes on.
+        QVERIFY(grid->isEditing());
+        QCOMPARE(editor->text(), pasted.front());
+    }
+    const auto shownTip = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    if (tip.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCOMPARE(shownTip(), QString());
+    } else {
+        QTRY_COMPARE(shownTip(), tip);
+    }
+    QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    QVERIFY(!grid->isEditing());
+    QCOMPARE(grid->RowCount(), rowCount);
+    QCOMPARE(column(1).mid(0, pasted.size()), pasted);
+    QCOMPARE(grid->Row(), static_cast<int>(pasted.size()));
+}
+
+void TableModesTest::middleClickPastesSelectionByTableRules() {
+    enterWorkingMode();
+    press(Qt::Key_F2);
+    press(Qt::Key_Backspace);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("1.5\n2.5\n3.5"), QClipboard::Selection);
+    QTest::mouseClick(editor, Qt::MiddleButton, {}, editor->rect().center());
+    QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    if (clipboard->supportsSelection()) {
+        QCOMPARE(grid->RowCount(), 4);
+        QCOMPARE(column(1).mid(0, 3), QStringList({"1,5", "2,5", "3,5"}));
+    } else {
+        // No selection to paste on this platform: the cell is left as the user emptied it.
+        QCOMPARE(grid->RowCount(), 2);
+        QCOMPARE(grid->Cells(1, 1), QString());
+    }
 }
 
 void TableModesTest::pasteIgnoredInDemoMode() {
