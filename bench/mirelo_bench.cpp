@@ -297,6 +297,25 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
     rows.push_back({"  the table's repaint alone", format("%.1f us", table), "-", "-", "info"});
 }
 
+void benchLongReading(TMainForm &form, std::vector<Row> &rows) {
+    const QString reading = QStringLiteral("12,5").repeated(1 << 18);
+    form.DatGrid->setCells(1, 1, reading);
+    int boxes = 0;
+    const ErrorBox::Presenter previous =
+        ErrorBox::setPresenter([&](QWidget *, const QString &, const QString &) { ++boxes; });
+    std::vector<double> ms;
+    for (int i = 0; i < 7; ++i) {
+        const long long t0 = monotonicNs();
+        ErrorBox::guard(&form, [&] { form.Step3Execute(nullptr); });
+        ms.push_back(static_cast<double>(monotonicNs() - t0) / 1e6);
+    }
+    ErrorBox::setPresenter(previous);
+    form.DatGrid->setCells(1, 1, QStringLiteral("104,0"));
+    const double t = median(ms);
+    rows.push_back({"1 MB unreadable reading: Step3Execute to error box", format("%.2f ms", t), "-",
+                    "< 50 ms", verdict(boxes == 7 && t < 50)});
+}
+
 void benchNumberTexts(std::vector<Row> &rows) {
     // Readings and results as the program meets them.
     const std::vector<std::string> texts = {
@@ -421,6 +440,7 @@ int main(int argc, char *argv[]) {
     QApplication::processEvents();
 
     benchCalculation(form, rows, targets);
+    benchLongReading(form, rows);
     benchNumberTexts(rows);
     benchHelpDocument(form, rows);
     printTable(rows);

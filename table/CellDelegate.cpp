@@ -1,6 +1,7 @@
 #include "table/CellDelegate.h"
 
 #include "table/CellEditor.h"
+#include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
 
 #include <QKeyEvent>
@@ -27,6 +28,10 @@ void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString CellDelegate::displayText(const QVariant &value, const QLocale &locale) const {
+    return QStyledItemDelegate::displayText(CellDisplayText(value.toString()), locale);
 }
 
 void CellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {

@@ -24,6 +24,8 @@ public:
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Only what a cell can show of its text, so that a long reading is never laid out whole.
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

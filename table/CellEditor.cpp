@@ -7,11 +7,15 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <limits>
+
 bool IsPastedText(const QString &text) {
     return text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\t');
 }
 
 CellEditor::CellEditor(QWidget *parent) : QLineEdit(parent) {
+    // The default limit of 32767 characters would cut a long reading without a word.
+    setMaxLength(std::numeric_limits<int>::max());
     // Whatever way several lines still got in (an undo, an assistive tool), they are pasted.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!IsPastedText(text))

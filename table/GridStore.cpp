@@ -1,5 +1,7 @@
 #include "table/GridStore.h"
 
+#include "table/CellPainter.h"
+
 #include <algorithm>
 
 GridStore::GridStore(QObject *parent) : QAbstractTableModel(parent) {}
@@ -65,6 +67,8 @@ QVariant GridStore::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return cell(index.column(), index.row() + 1);
+    case Qt::AccessibleTextRole:
+        return CellDisplayText(cell(index.column(), index.row() + 1));
     case Qt::BackgroundRole:
         if (index.column() == 0 && m_fixedColor.isValid())
             return m_fixedColor;

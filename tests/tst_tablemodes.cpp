@@ -114,6 +114,8 @@ private slots:
     void pasteIntoEditorFollowsTableRules_data();
     void pasteIntoEditorFollowsTableRules();
     void middleClickPastesSelectionByTableRules();
+    void longReadingKeptAndShownShort_data();
+    void longReadingKeptAndShownShort();
     void pasteIgnoredInDemoMode();
     void copyPutsSelectedCellsOnClipboard();
     void selectedCellLook_data();
@@ -759,6 +761,62 @@ void TableModesTest::middleClickPastesSelectionByTableRules() {
         QCOMPARE(grid->RowCount(), 2);
         QCOMPARE(grid->Cells(1, 1), QString());
     }
+}
+
+void TableModesTest::longReadingKeptAndShownShort_data() {
+    QTest::addColumn<bool>("intoEditor");
+    QTest::newRow("pasted on the table") << false;
+    QTest::newRow("pasted into the cell editor") << true;
+}
+
+// A reading of a megabyte, unreadable as a number: kept to the last character, in the cell and
+// in its editor, while the box and the cell's description show only its beginning.
+void TableModesTest::longReadingKeptAndShownShort() {
+    QFETCH(bool, intoEditor);
+    const QString reading = QStringLiteral("12,5").repeated(1 << 18);
+    enterWorkingMode();
+    if (intoEditor) {
+        press(Qt::Key_F2);
+        QGuiApplication::clipboard()->setText(reading);
+        press(Qt::Key_V, Qt::ControlModifier);
+        press(Qt::Key_Return);
+        QCOMPARE(grid->Cells(1, 1), reading);
+        typeReadings({QStringLiteral("100")});
+        type(QStringLiteral("101"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Escape);
+    } else {
+        QGuiApplication::clipboard()->setText(reading + QStringLiteral("\n100\n101"));
+        press(Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(grid->Cells(1, 1), reading);
+
+    grid->setRow(1);
+    press(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(focused());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), reading);
+    // The click commits the open edit, then calculates.
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    QVERIFY(!grid->isEditing());
+    QCOMPARE(grid->Cells(1, 1), reading);
+    const QString shown = "'" + reading.left(60) + "…' - неверное дробное значение.";
+    QCOMPARE(errors, QStringList{shown});
+    errors.clear();
+
+    // Drawn and described by its beginning, focused and not.
+    QVERIFY(!grid->viewport()->grab().isNull());
+    form->Proba->setFocus();
+    QVERIFY(!grid->viewport()->grab().isNull());
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(0, 1);
+    QVERIFY(cell);
+    const QString described = cell->text(QAccessible::Name);
+    QVERIFY2(described.size() < 300, qPrintable(QString::number(described.size())));
+    QVERIFY(described.endsWith(u'…'));
+    QVERIFY(reading.startsWith(described.chopped(1)));
 }
 
 void TableModesTest::pasteIgnoredInDemoMode() {

@@ -18,6 +18,11 @@ namespace ErrorBox {
 
 using Presenter = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
 
+// The message as the box shows it: the reading quoted in "'…' - неверное дробное значение" is
+// cut to its first 60 characters and "…" when longer, so that a long reading leaves the box
+// readable. The error itself keeps the whole text.
+QString readableText(const QString &message);
+
 // The box the default presenter shows: critical icon, the caption, `text` as plain text (a
 // reading such as "<b>" is shown as typed) and a single OK button.
 std::unique_ptr<QMessageBox> createBox(QWidget *parent, const QString &caption,
