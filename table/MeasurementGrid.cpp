@@ -281,9 +281,28 @@ bool MeasurementGrid::filterCommittedText(QObject *receiver, QInputMethodEvent *
     return true;
 }
 
+bool MeasurementGrid::leaveByTab(const QKeyEvent &event) {
+    const bool backwards = event.key() == Qt::Key_Backtab ||
+                           (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier));
+    if (event.key() != Qt::Key_Tab && !backwards)
+        return false;
+    const bool atEnd =
+        backwards ? Row() <= 1 && Col() <= 1 : Row() >= RowCount() - 1 && Col() >= ColCount() - 1;
+    if (!atEnd && !(event.modifiers() & Qt::ControlModifier))
+        return false;
+    submitEdit();
+    // The window's Tab chain from the table, skipping the view's own Tab navigation.
+    QWidget::focusNextPrevChild(!backwards);
+    return true;
+}
+
 bool MeasurementGrid::editorKeyPress(QWidget *editor, QKeyEvent *event) {
     if (m_dispatching)
         return false;
+    if (leaveByTab(*event)) {
+        event->accept();
+        return true;
+    }
     return filterTypedKey(
         editor, event, [editor](QKeyEvent *typed) { QCoreApplication::sendEvent(editor, typed); });
 }
@@ -330,6 +349,10 @@ void MeasurementGrid::inputMethodEvent(QInputMethodEvent *event) {
 
 void MeasurementGrid::keyPressEvent(QKeyEvent *event) {
     if (!m_dispatching) {
+        if (leaveByTab(*event)) {
+            event->accept();
+            return;
+        }
         if (filterTypedKey(this, event,
                            [this](QKeyEvent *typed) { QTableView::keyPressEvent(typed); }))
             return;

@@ -70,7 +70,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // The number column is fixed: the cursor moves over the data columns only.
+    // The number column is fixed: the cursor moves over the data columns only. Tab does not
+    // wrap: from the last row's last cell, or back from the first row's value cell, it leaves
+    // the table for the window's next or previous control; Ctrl+Tab leaves it from any cell.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Text committed by an input method is typed too.
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -80,6 +82,9 @@ private:
     void cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
                    const QModelIndex &index) const;
     bool editorKeyPress(QWidget *editor, QKeyEvent *event);
+    // Moves the focus out of the table when `event` is a Tab that leaves it, ending an edit in
+    // progress as Enter would; true when it did.
+    bool leaveByTab(const QKeyEvent &event);
     // A single reading goes into the editor's text; several replace the edit and fill the
     // rows from the edited one down.
     void pasteIntoEditor(CellEditor *editor, const QString &text);

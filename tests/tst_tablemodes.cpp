@@ -118,6 +118,8 @@ private slots:
     void longReadingKeptAndShownShort();
     void pasteIgnoredInDemoMode();
     void copyPutsSelectedCellsOnClipboard();
+    void tabLeavesTableAtItsEnds_data();
+    void tabLeavesTableAtItsEnds();
     void selectedCellLook_data();
     void selectedCellLook();
 
@@ -835,6 +837,94 @@ void TableModesTest::copyPutsSelectedCellsOnClipboard() {
     QCOMPARE(QGuiApplication::clipboard()->text(), grid->Cells(1, 1) + "\t" + grid->Cells(2, 1) +
                                                        "\n" + grid->Cells(1, 2) + "\t" +
                                                        grid->Cells(2, 2));
+}
+
+void TableModesTest::tabLeavesTableAtItsEnds_data() {
+    QTest::addColumn<bool>("working");
+    QTest::addColumn<int>("row"); // 0: the last row
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed"); // typed into the cell first, leaving its editor open
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("target"); // the control that gets the focus
+    QTest::addColumn<int>("nextRow");    // where the table's cursor goes when it keeps the focus
+    QTest::addColumn<int>("nextCol");
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier,
+              ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Tab from the last row's last cell to Proba")
+        << false << 0 << 2 << "" << false << Qt::Key_Tab << none << "Proba" << 0 << 0;
+    QTest::newRow("Tab from the last row's value cell to its deviation")
+        << false << 0 << 1 << "" << false << Qt::Key_Tab << none << "DatGrid" << 10 << 2;
+    QTest::newRow("Tab inside: deviation cell to the next row")
+        << false << 1 << 2 << "" << false << Qt::Key_Tab << none << "DatGrid" << 2 << 1;
+    QTest::newRow("Shift+Tab from the first value cell to ResList")
+        << false << 1 << 1 << "" << false << Qt::Key_Backtab << none << "ResList" << 0 << 0;
+    QTest::newRow("Shift+Tab inside: to the row above")
+        << false << 2 << 1 << "" << false << Qt::Key_Backtab << none << "DatGrid" << 1 << 2;
+    QTest::newRow("Tab from the last cell to the help shown")
+        << false << 0 << 2 << "" << true << Qt::Key_Tab << none << "HelpRed" << 0 << 0;
+    QTest::newRow("Ctrl+Tab from a middle cell")
+        << false << 3 << 1 << "" << false << Qt::Key_Tab << ctrl << "Proba" << 0 << 0;
+    QTest::newRow("Ctrl+Shift+Tab from a middle cell")
+        << false << 3 << 2 << "" << false << Qt::Key_Tab << ctrlShift << "ResList" << 0 << 0;
+    QTest::newRow("Ctrl+Shift+Backtab from a middle cell")
+        << false << 3 << 2 << "" << false << Qt::Key_Backtab << ctrlShift << "ResList" << 0 << 0;
+    QTest::newRow("working mode: Tab from the last cell's editor")
+        << true << 0 << 2 << "12" << false << Qt::Key_Tab << none << "Proba" << 0 << 0;
+    QTest::newRow("working mode: Shift+Tab from the first value cell's editor")
+        << true << 1 << 1 << "9" << false << Qt::Key_Backtab << none << "ResList" << 0 << 0;
+    QTest::newRow("working mode: Ctrl+Tab from a middle cell's editor")
+        << true << 2 << 1 << "8" << false << Qt::Key_Tab << ctrl << "Proba" << 0 << 0;
+    QTest::newRow("working mode: Tab in the last row's value cell's editor moves on")
+        << true << 0 << 1 << "8" << false << Qt::Key_Tab << none << "DatGrid" << 3 << 2;
+}
+
+// The keyboard reaches every control: Tab runs through the cells as before, then on.
+void TableModesTest::tabLeavesTableAtItsEnds() {
+    QFETCH(bool, working);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(bool, help);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, target);
+    QFETCH(int, nextRow);
+    QFETCH(int, nextCol);
+    if (working) {
+        enterWorkingMode();
+        typeReadings({QStringLiteral("10"), QStringLiteral("11")});
+    }
+    if (help) {
+        QTest::mouseClick(form->bbHelp, Qt::LeftButton);
+        QVERIFY(form->HelpRed->isVisible());
+    }
+    const int cellRow = row == 0 ? grid->RowCount() - 1 : row;
+    grid->setCurrentIndex(grid->model()->index(cellRow - 1, col));
+    grid->setFocus();
+    if (!typed.isEmpty()) {
+        type(typed);
+        QVERIFY(grid->isEditing());
+    }
+    QCOMPARE(grid->Row(), cellRow);
+
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(focused());
+    if (!typed.isEmpty())
+        QCOMPARE(grid->Cells(col, cellRow), typed);
+    if (target == "DatGrid") {
+        // The table or the editor it opened on the next cell.
+        QVERIFY(focused() == grid || grid->isAncestorOf(focused()));
+        QCOMPARE(grid->Row(), nextRow);
+        QCOMPARE(grid->Col(), nextCol);
+    } else {
+        // Leaving the table ends the edit, moves no cursor and adds no row.
+        QCOMPARE(focused()->objectName(), target);
+        QVERIFY(!grid->isEditing());
+        QCOMPARE(grid->Row(), cellRow);
+        QCOMPARE(grid->RowCount(), working ? 4 : 11);
+    }
 }
 
 void TableModesTest::selectedCellLook_data() {
