@@ -114,6 +114,7 @@ private slots:
     void pasteIntoEditorFollowsTableRules_data();
     void pasteIntoEditorFollowsTableRules();
     void middleClickPastesSelectionByTableRules();
+    void assistiveInsertOfSeveralLinesIsPasted();
     void longReadingKeptAndShownShort_data();
     void longReadingKeptAndShownShort();
     void pasteIgnoredInDemoMode();
@@ -763,6 +764,21 @@ void TableModesTest::middleClickPastesSelectionByTableRules() {
         QCOMPARE(grid->RowCount(), 2);
         QCOMPARE(grid->Cells(1, 1), QString());
     }
+}
+
+// An assistive tool sets the editor's text without any paste; the commit still pastes it.
+void TableModesTest::assistiveInsertOfSeveralLinesIsPasted() {
+    enterWorkingMode();
+    press(Qt::Key_F2);
+    press(Qt::Key_Backspace);
+    QWidget *editor = focused();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(editor);
+    QVERIFY(accessible && accessible->editableTextInterface());
+    accessible->editableTextInterface()->insertText(0, QStringLiteral("1.5\n2.5\t7\n3.5\n"));
+    QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    QVERIFY(!grid->isEditing());
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(column(1).mid(0, 3), QStringList({"1,5", "2,5", "3,5"}));
 }
 
 void TableModesTest::longReadingKeptAndShownShort_data() {
