@@ -9,8 +9,10 @@
 CellDelegate::CellDelegate(MeasurementGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                    const QModelIndex &) const {
+                                    const QModelIndex &index) const {
     auto *editor = new CellEditor(parent);
+    // A screen reader says which reading is being typed; model row 0 is data row 1.
+    editor->setAccessibleName(QStringLiteral("Показание, строка %1").arg(index.row() + 1));
     editor->setFrame(
         editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor));
     editor->setPasteHandler([grid = m_grid](CellEditor *target, const QString &text) {

@@ -61,6 +61,7 @@ private slots:
     void linkIsALinkThatCanBePressed();
     void resultsAreReadWithTheirKeys();
     void calculationAnnouncesItsResults();
+    void cellEditorNamesItsRow();
     void standardMenusSpeakRussian_data();
     void standardMenusSpeakRussian();
     void smallestWindowShowsEveryCommand();
@@ -244,6 +245,18 @@ void AccessTest::calculationAnnouncesItsResults() {
     QList<int> announced = seen(form->ResList, QAccessible::NameChanged);
     std::sort(announced.begin(), announced.end());
     QCOMPARE(announced, cells);
+}
+
+void AccessTest::cellEditorNamesItsRow() {
+    enterReadings({"1,5", "1,6", "1,7"});
+    form->DatGrid->setRow(3);
+    QTest::keyClick(form->DatGrid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(editor);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Показание, строка 3"));
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("1,7"));
 }
 
 void AccessTest::standardMenusSpeakRussian_data() {
