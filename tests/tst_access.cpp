@@ -5,6 +5,7 @@
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
+#include "support/UrlRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Translations.h"
@@ -27,14 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 QStringList actionTexts(QMenu *menu) {
     QStringList texts;
@@ -200,7 +193,6 @@ void AccessTest::windowIsAFrame() {
 
 void AccessTest::linkIsALinkThatCanBePressed() {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(form->URL);
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::Link);
@@ -209,7 +201,6 @@ void AccessTest::linkIsALinkThatCanBePressed() {
     QVERIFY(iface->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(recorder.opened, QList<QUrl>{QUrl(QStringLiteral(MIRELO_URL))});
 }
 

@@ -5,6 +5,7 @@
 #include "calc/DecimalText.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
+#include "support/UrlRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/LinkLabel.h"
@@ -39,15 +40,6 @@ const QStringList &Keys = Fixture::Keys;
 
 const QColor Maroon(128, 0, 0);
 const QColor Navy(0, 0, 128);
-
-// Receives the addresses the desktop would open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 void sendEnter(QWidget *widget) {
     const QPointF inside(5, 5);
@@ -730,11 +722,7 @@ void MainWindowTest::linkHoverStaysBalanced() {
 void MainWindowTest::linkClickOpensAddress() {
     show();
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
     QTest::mouseClick(form->URL, Qt::LeftButton, {}, QPoint(10, 10));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(recorder.opened, QList<QUrl>({QUrl(QStringLiteral(MIRELO_URL))}));
 }
 
