@@ -119,14 +119,16 @@ QPointF linePosition(const QRectF &plot, const DeviationChart::AxisRange &horizo
 DeviationChart::DeviationChart(QWidget *parent)
     : QWidget(parent), m_titleFont(arial(11)), m_legendFont(arial(11)), m_axisFont(arial(11)),
       m_axisTitleFont(arial(13)) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("График разброса результатов измерений"));
+    // Before anything of this widget reaches assistive technology: with a screen reader
+    // listening, the name below already asks for the widget's interface, which then stays.
     static const bool described = [] {
         QAccessible::installFactory(accessibleChart);
         return true;
     }();
     Q_UNUSED(described);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("График разброса результатов измерений"));
 }
 
 DeviationChart::~DeviationChart() {

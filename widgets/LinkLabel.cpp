@@ -33,12 +33,15 @@ QAccessibleInterface *linkFactory(const QString &className, QObject *object) {
 
 } // namespace
 
-LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(parent) {
+    // Before the text: with a screen reader listening, setting it already asks for the
+    // label's interface, which then stays.
     static const bool installed = [] {
         QAccessible::installFactory(linkFactory);
         return true;
     }();
     Q_UNUSED(installed);
+    setText(text);
 }
 
 void LinkLabel::enterEvent(QEnterEvent *event) {
