@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
@@ -296,11 +297,11 @@ QStaticText DeviationChart::label(TextRole role, const QString &text) const {
 
 const DeviationChart::Layout &DeviationChart::layout() const {
     if (!m_layout)
-        m_layout = computeLayout();
+        m_layout = computeLayout(size());
     return *m_layout;
 }
 
-DeviationChart::Layout DeviationChart::computeLayout() const {
+DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
     Layout result;
     const QFontMetricsF axisMetrics(m_axisFont);
     const qreal labelHeight = axisMetrics.height();
@@ -318,7 +319,7 @@ DeviationChart::Layout DeviationChart::computeLayout() const {
     }
     const qreal axisBand = std::ceil(labelHeight) + TickLength + LabelGap;
     const qreal plotTop = top + axisBand;
-    const qreal plotBottom = std::max(plotTop + 2, height() - Margin - axisBand);
+    const qreal plotBottom = std::max(plotTop + 2, size.height() - Margin - axisBand);
 
     // The legend: one row per series, a short line in its colour before its title.
     const QFontMetricsF legendMetrics(m_legendFont);
@@ -398,7 +399,7 @@ DeviationChart::Layout DeviationChart::computeLayout() const {
 
     const qreal plotLeft = std::ceil(left + labelWidth + LabelGap + TickLength);
     const qreal legendLeft =
-        legendSize.isEmpty() ? width() - Margin : width() - Margin - legendSize.width();
+        legendSize.isEmpty() ? size.width() - Margin : size.width() - Margin - legendSize.width();
     const qreal plotRight =
         std::max(plotLeft + 2, legendSize.isEmpty() ? legendLeft : legendLeft - LegendGap);
     result.plot = QRectF(QPointF(plotLeft, plotTop), QPointF(plotRight, plotBottom));
@@ -543,6 +544,34 @@ void DeviationChart::paintEvent(QPaintEvent *) {
     painter.drawPixmap(0, 0,
                        background(l, target ? target->devicePixelRatio() : devicePixelRatio()));
 
+    paintForeground(painter, l);
+}
+
+void DeviationChart::paintChart(QPainter *painter, const QRectF &target) const {
+    const QSize size = target.size().toSize();
+    const Layout l = computeLayout(size);
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, TopColor);
+    gradient.setColorAt(1, BottomColor);
+    painter->fillRect(QRectF(QPointF(0, 0), size), gradient);
+    // The grid inside the frame, as the window's background has it.
+    const QRectF &plot = l.plot;
+    for (int row : l.tickRows) {
+        if (row > plot.top() && row + 1 < plot.bottom())
+            painter->fillRect(QRectF(plot.left() + 1, row, plot.width() - 2, 1), GridColor);
+    }
+    for (int column : l.tickColumns) {
+        if (column > plot.left() && column + 1 < plot.right())
+            painter->fillRect(QRectF(column, plot.top() + 1, 1, plot.height() - 2), GridColor);
+    }
+    paintForeground(*painter, l);
+    painter->restore();
+}
+
+void DeviationChart::paintForeground(QPainter &painter, const Layout &l) const {
     // Every straight line is a filled rectangle on whole pixels: sharp at any whole ratio.
     const QRectF &plot = l.plot;
     painter.fillRect(QRectF(plot.left(), plot.top(), plot.width(), 1), FrameColor);

@@ -78,6 +78,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The chart laid out anew for `target` (in the painter's coordinates) and drawn there with
+    // vector strokes and fills only, for a page, a PDF or an SVG file.
+    void paintChart(QPainter *painter, const QRectF &target) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -116,7 +120,9 @@ private:
     // A label laid out once and kept while its text and font are in use.
     QStaticText label(TextRole role, const QString &text) const;
     const Layout &layout() const;
-    Layout computeLayout() const;
+    Layout computeLayout(QSize size) const;
+    // All but the background: frame, ticks, labels, lines, legend and title.
+    void paintForeground(QPainter &painter, const Layout &layout) const;
     const QPixmap &background(const Layout &layout, qreal dpr) const;
     // Tells assistive technology that the description changed; it is read when asked for.
     void announceDescription();

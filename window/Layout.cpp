@@ -9,6 +9,7 @@
 #include "widgets/LinkLabel.h"
 #include "widgets/Look.h"
 #include "widgets/ValueList.h"
+#include "window/ExportMethods.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -162,6 +163,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     applyLayoutNow(this);
     keepCommandsInside();
     connectHandlers();
+    Export = new ResultExport(this);
     FormCreate(this);
 }
 

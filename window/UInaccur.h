@@ -6,6 +6,7 @@
 //   CalculationMethods.cpp  the three calculation stages and the result list
 //   TableMethods.cpp        the initial fill, demo and working mode, refresh, typed characters
 //   HelpPanel.cpp           the help and about documents
+//   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include <QWidget>
@@ -26,6 +27,7 @@ class QTextEdit;
 class QToolButton;
 class LinkLabel;
 class MeasurementGrid;
+class ResultExport;
 class ValueList;
 
 class TMainForm : public QWidget {
@@ -77,6 +79,8 @@ public:
     QAction *Step2 = nullptr;
     QAction *Step3 = nullptr;
     QAction *Help = nullptr;
+    // Copy, report, print and the chart's picture (ExportMethods.cpp).
+    ResultExport *Export = nullptr;
 
     // The current Student coefficient.
     double FStydent = 0.0;

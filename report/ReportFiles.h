@@ -1,0 +1,24 @@
+#pragma once
+// The report and the chart written to files. Each writes the whole file or nothing: it goes
+// through a temporary file that replaces the target only once complete. A failure throws
+// EWriteError with the path and the reason in Russian.
+
+#include "report/ResultSheet.h"
+
+#include <QString>
+
+// "Не удалось записать файл «path»: reason".
+class EWriteError : public EMireloError {
+public:
+    EWriteError(const QString &path, const QString &reason);
+};
+
+// The one page, A4, with the chart drawn in vector strokes.
+void WritePdf(const ResultSheet &sheet, const QString &path);
+void WriteHtml(const ResultSheet &sheet, const QString &path);
+// UTF-8 with a byte-order mark, by which spreadsheets recognise the encoding.
+void WriteCsv(const ResultSheet &sheet, const QString &path);
+
+// The chart at its size on screen: PNG at twice its pixels, SVG in vector strokes.
+void WriteChartPng(const DeviationChart &chart, const QString &path);
+void WriteChartSvg(const DeviationChart &chart, const QString &path);

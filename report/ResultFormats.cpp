@@ -1,0 +1,142 @@
+#include "report/ResultFormats.h"
+
+#include "chart/DeviationChart.h"
+#include "report/ReportPage.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <algorithm>
+
+namespace {
+
+// Escaped for HTML; a run of spaces stays as wide as in the window.
+QString html(const QString &text) {
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+    return escaped;
+}
+
+QString cell(const char *tag, const QString &text) {
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), html(text));
+}
+
+QString tables(const ResultSheet &sheet) {
+    const QString open = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                                        "style=\"border-collapse:collapse\">\n");
+    QString out = open + QStringLiteral("<tr>");
+    for (const QString &header : sheet.headers)
+        out += cell("th", header);
+    out += QStringLiteral("</tr>\n");
+    for (const ResultSheet::Reading &r : sheet.readings) {
+        out += QStringLiteral("<tr>") + cell("td", r.number) + cell("td", r.value) +
+               cell("td", r.deviation) + QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n");
+    const auto results = sheet.shownResults();
+    if (!results.isEmpty()) {
+        out += QStringLiteral("<p></p>\n") + open;
+        for (const auto &[key, value] : results)
+            out += QStringLiteral("<tr>") + cell("td", key) + cell("td", value) +
+                   QStringLiteral("</tr>\n");
+        out += QStringLiteral("</table>\n");
+    }
+    if (!sheet.resultLine.isEmpty())
+        out += QStringLiteral("<p><b>") + html(sheet.resultLine) + QStringLiteral("</b></p>\n");
+    return out;
+}
+
+QString document(const QString &title, const QString &body) {
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+                          "<title>%1</title>\n</head>\n<body>\n%2</body>\n</html>\n")
+        .arg(html(title), body);
+}
+
+QString csvField(const QString &text) {
+    static const QString special = QStringLiteral(";\"\r\n");
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvLine(const QStringList &fields) {
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csvField(field);
+    return quoted.join(u';') + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString ReportDateText(const QDateTime &time) {
+    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QString ResultRowsText(const ResultSheet &sheet) {
+    QString out;
+    for (const auto &[key, value] : sheet.shownResults())
+        out += key + u'\t' + value + u'\n';
+    return out;
+}
+
+QString ResultText(const ResultSheet &sheet) {
+    QString out = sheet.headers.join(u'\t') + u'\n';
+    for (const ResultSheet::Reading &r : sheet.readings)
+        out += r.number + u'\t' + r.value + u'\t' + r.deviation + u'\n';
+    if (const QString rows = ResultRowsText(sheet); !rows.isEmpty())
+        out += u'\n' + rows;
+    if (!sheet.resultLine.isEmpty())
+        out += u'\n' + sheet.resultLine + u'\n';
+    return out;
+}
+
+QString ResultHtml(const ResultSheet &sheet) {
+    return document(ReportTitle, tables(sheet));
+}
+
+QString ReportHtml(const ResultSheet &sheet) {
+    QString body = QStringLiteral("<h1>") + html(ReportTitle) + QStringLiteral("</h1>\n<p>");
+    body += html(QStringLiteral("Дата и время: ") + ReportDateText(sheet.created)) +
+            QStringLiteral("<br>\n");
+    body += html(QStringLiteral("Доверительная вероятность: ") + sheet.probability) +
+            QStringLiteral("<br>\n");
+    body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size())) +
+            QStringLiteral("</p>\n");
+    body += tables(sheet);
+    if (!sheet.caption.isEmpty())
+        body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
+    if (sheet.chart) {
+        const QImage picture = ChartImage(*sheet.chart, sheet.chart->size(), 2);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        picture.save(&png, "PNG");
+        body += QStringLiteral("<h3>") + html(sheet.chartCaption) + QStringLiteral("</h3>\n");
+        body += QStringLiteral("<p><img width=\"%1\" height=\"%2\" alt=\"%3\" "
+                               "src=\"data:image/png;base64,%4\"></p>\n")
+                    .arg(sheet.chart->width())
+                    .arg(sheet.chart->height())
+                    .arg(html(sheet.chartCaption), QString::fromLatin1(png.data().toBase64()));
+    }
+    return document(ReportTitle, body);
+}
+
+QString ResultCsv(const ResultSheet &sheet) {
+    QString out = csvLine({ReportTitle});
+    out += csvLine({QStringLiteral("Дата и время"), ReportDateText(sheet.created)});
+    out += csvLine({QStringLiteral("Доверительная вероятность"), sheet.probability});
+    out += csvLine({QStringLiteral("Число опытов"), QString::number(sheet.readings.size())});
+    out += QStringLiteral("\r\n") + csvLine(sheet.headers);
+    for (const ResultSheet::Reading &r : sheet.readings)
+        out += csvLine({r.number, r.value, r.deviation});
+    const auto results = sheet.shownResults();
+    if (!results.isEmpty()) {
+        out += QStringLiteral("\r\n");
+        for (const auto &[key, value] : results)
+            out += csvLine({key, value});
+    }
+    if (!sheet.resultLine.isEmpty())
+        out += QStringLiteral("\r\n") + csvLine({sheet.resultLine});
+    return out;
+}
