@@ -39,6 +39,9 @@ struct Table {
     QList<QStringList> rows;
     bool header = false;
     QList<Qt::Alignment> alignment;
+    qreal minColumn = 0;
+    // The last column takes what is left up to this width.
+    qreal stretchTo = 0;
 
     QList<qreal> widths(const QFontMetricsF &plain, const QFontMetricsF &bold) const {
         QList<qreal> result;
@@ -47,10 +50,13 @@ struct Table {
             for (qsizetype c = 0; c < rows[r].size(); ++c) {
                 if (result.size() <= c)
                     result.append(0);
-                result[c] =
-                    std::max(result[c], metrics.horizontalAdvance(rows[r][c]) + 2 * CellPadX);
+                result[c] = std::max(
+                    {result[c], minColumn, metrics.horizontalAdvance(rows[r][c]) + 2 * CellPadX});
             }
         }
+        const qreal total = std::accumulate(result.begin(), result.end(), 0.0);
+        if (!result.isEmpty() && total < stretchTo)
+            result.last() += stretchTo - total;
         return result;
     }
     qreal width(const QFontMetricsF &plain, const QFontMetricsF &bold) const {
@@ -163,6 +169,7 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
     readings.header = true;
     readings.rows.append(sheet.headers);
     readings.alignment = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
+    readings.minColumn = 76;
     for (const ResultSheet::Reading &r : sheet.readings)
         readings.rows.append({r.number, r.value, r.deviation});
     Table results;
@@ -174,6 +181,7 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
     const qreal resultsWidth = results.width(cellMetrics, boldMetrics);
     const bool sideBySide = readingsWidth + TableGap + resultsWidth <= width;
     const qreal resultsX = sideBySide ? readingsWidth + TableGap : 0;
+    results.stretchTo = width - resultsX;
     const qreal readingsTop = y + heading(painter, QStringLiteral("Измерения"), 0, y);
     readings.paint(painter, QPointF(0, readingsTop), cellFont, cellBold);
     qreal resultsTop = readingsTop;
@@ -198,7 +206,7 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
 
     if (sheet.chart) {
         y += heading(painter, sheet.chartCaption, 0, y);
-        const qreal chartHeight = std::clamp(height - FooterHeight - 12 - y, 0.0, width * 0.5);
+        const qreal chartHeight = std::clamp(height - FooterHeight - 12 - y, 0.0, width * 0.62);
         if (chartHeight > 60) {
             const QRectF target(0, y, width, chartHeight);
             sheet.chart->paintChart(&painter, target);
