@@ -147,7 +147,7 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
     const QFontMetricsF textMetrics(text);
     const QList<std::pair<QString, QString>> facts{
         {QStringLiteral("Дата и время:"), ReportDateText(sheet.created)},
-        {QStringLiteral("Доверительная вероятность:"), sheet.probability},
+        {ProbabilityKey + u':', sheet.probability},
         {QStringLiteral("Число опытов:"), QString::number(sheet.readings.size())}};
     qreal factWidth = 0;
     for (const auto &fact : facts)

@@ -21,7 +21,8 @@ QString cell(const char *tag, const QString &text) {
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), html(text));
 }
 
-QString tables(const ResultSheet &sheet) {
+// The readings, the results (after the probability, when `probability`) and the result line.
+QString tables(const ResultSheet &sheet, bool probability) {
     const QString open = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
                                         "style=\"border-collapse:collapse\">\n");
     QString out = open + QStringLiteral("<tr>");
@@ -36,6 +37,9 @@ QString tables(const ResultSheet &sheet) {
     const auto results = sheet.shownResults();
     if (!results.isEmpty()) {
         out += QStringLiteral("<p></p>\n") + open;
+        if (probability)
+            out += QStringLiteral("<tr>") + cell("td", ProbabilityKey) +
+                   cell("td", sheet.probability) + QStringLiteral("</tr>\n");
         for (const auto &[key, value] : results)
             out += QStringLiteral("<tr>") + cell("td", key) + cell("td", value) +
                    QStringLiteral("</tr>\n");
@@ -85,26 +89,27 @@ QString ResultText(const ResultSheet &sheet) {
     QString out = sheet.headers.join(u'\t') + u'\n';
     for (const ResultSheet::Reading &r : sheet.readings)
         out += r.number + u'\t' + r.value + u'\t' + r.deviation + u'\n';
-    if (const QString rows = ResultRowsText(sheet); !rows.isEmpty())
-        out += u'\n' + rows;
+    if (!sheet.hasResults())
+        return out;
+    out += ProbabilityKey + u'\t' + sheet.probability + u'\n' + ResultRowsText(sheet);
     if (!sheet.resultLine.isEmpty())
-        out += u'\n' + sheet.resultLine + u'\n';
+        out += sheet.resultLine + u'\n';
     return out;
 }
 
 QString ResultHtml(const ResultSheet &sheet) {
-    return document(ReportTitle, tables(sheet));
+    return document(ReportTitle, tables(sheet, true));
 }
 
 QString ReportHtml(const ResultSheet &sheet) {
     QString body = QStringLiteral("<h1>") + html(ReportTitle) + QStringLiteral("</h1>\n<p>");
     body += html(QStringLiteral("Дата и время: ") + ReportDateText(sheet.created)) +
             QStringLiteral("<br>\n");
-    body += html(QStringLiteral("Доверительная вероятность: ") + sheet.probability) +
-            QStringLiteral("<br>\n");
+    body +=
+        html(ProbabilityKey + QStringLiteral(": ") + sheet.probability) + QStringLiteral("<br>\n");
     body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size())) +
             QStringLiteral("</p>\n");
-    body += tables(sheet);
+    body += tables(sheet, false);
     if (!sheet.caption.isEmpty())
         body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
     if (sheet.chart) {
@@ -125,7 +130,7 @@ QString ReportHtml(const ResultSheet &sheet) {
 QString ResultCsv(const ResultSheet &sheet) {
     QString out = csvLine({ReportTitle});
     out += csvLine({QStringLiteral("Дата и время"), ReportDateText(sheet.created)});
-    out += csvLine({QStringLiteral("Доверительная вероятность"), sheet.probability});
+    out += csvLine({ProbabilityKey, sheet.probability});
     out += csvLine({QStringLiteral("Число опытов"), QString::number(sheet.readings.size())});
     out += QStringLiteral("\r\n") + csvLine(sheet.headers);
     for (const ResultSheet::Reading &r : sheet.readings)

@@ -7,9 +7,12 @@
 
 #include <QString>
 
+inline const QString ProbabilityKey = QStringLiteral("Доверительная вероятность");
+
 // Lines "key\tvalue" of the results that have a value, each ending in a newline.
 QString ResultRowsText(const ResultSheet &sheet);
-// Header and readings, a blank line, the results, a blank line, the result line.
+// Header and readings, then (once something is calculated) the probability, the results and
+// the result line: the same lines as the command line's TSV, and the result line.
 QString ResultText(const ResultSheet &sheet);
 // A small HTML document: the readings table, the results table and the result line.
 QString ResultHtml(const ResultSheet &sheet);
