@@ -102,8 +102,9 @@ void WriteChartSvg(const DeviationChart &chart, const QString &path) {
         svg.setSize(chart.size());
         svg.setViewBox(QRect(QPoint(0, 0), chart.size()));
         svg.setResolution(96);
-        svg.setTitle(chart.accessibleName());
-        svg.setDescription(chart.accessibleDescription());
+        // Written into the file as they are: "<x>" would end the element.
+        svg.setTitle(chart.accessibleName().toHtmlEscaped());
+        svg.setDescription(chart.accessibleDescription().toHtmlEscaped());
         QPainter painter;
         if (!painter.begin(&svg))
             return false;

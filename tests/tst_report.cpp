@@ -1,0 +1,401 @@
+// The report layer on its own: the clipboard texts, the CSV, the HTML as a word processor reads
+// it, the PDF page read back with poppler's tools, the chart's picture files and the messages
+// of files that cannot be written.
+
+#include "chart/ChartSeries.h"
+#include "chart/DeviationChart.h"
+#include "report/ReportFiles.h"
+#include "report/ReportPage.h"
+#include "report/ResultFormats.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList Headers{u"№ опыта"_s, u"х"_s, u"x - <x>"_s};
+
+// The results of 1,5 1,6 1,7 at 0,90, as the window shows them.
+const QStringList ThreeValues{u"1,6"_s,  u"2,92"_s, u"0,058"_s,
+                              u"0,17"_s, u"0,11"_s, u"x = 1,6 ± 0,17;   0,11"_s};
+
+ResultSheet sheetOf(const QStringList &readings, const QStringList &deviations,
+                    const QStringList &values, const DeviationChart *chart = nullptr) {
+    ResultSheet sheet;
+    sheet.created = QDateTime(QDate(2026, 3, 7), QTime(9, 5));
+    sheet.probability = u"0,90"_s;
+    sheet.headers = Headers;
+    for (qsizetype i = 0; i < readings.size(); ++i)
+        sheet.readings.append({QString::number(i + 1), readings[i], deviations.value(i)});
+    for (qsizetype i = 0; i < Fixture::Keys.size(); ++i)
+        sheet.results.append({Fixture::Keys[i], values.value(i)});
+    sheet.resultLine = values.value(5);
+    if (!sheet.resultLine.isEmpty())
+        sheet.caption = u"Результат: X = 1,6 ± 0,17;  0,11"_s;
+    sheet.chartCaption = u"Разброс результатов измерений"_s;
+    sheet.chart = chart;
+    return sheet;
+}
+
+ResultSheet threeReadings(const DeviationChart *chart = nullptr) {
+    return sheetOf({u"1,5"_s, u"1,6"_s, u"1,7"_s}, {u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s},
+                   ThreeValues, chart);
+}
+
+// The chart as the window has it, with the deviations of 1,5 1,6 1,7.
+struct Chart {
+    DeviationChart widget;
+    Chart() {
+        ChartSeries *deviations = widget.addSeries(u"(x - <x>)"_s, QColor(128, 64, 64),
+                                                   DeviationChart::HorizontalAxis::Top);
+        ChartSeries *zero =
+            widget.addSeries(u"<x>"_s, QColor(Qt::yellow), DeviationChart::HorizontalAxis::Bottom);
+        deviations->replace({{0, -0.1}, {1, 1.332e-16}, {2, 0.1}});
+        zero->replace({{0, 0}, {1, 0}, {2, 0}});
+        widget.resize(430, 155);
+    }
+};
+
+// What a poppler tool prints for `file`; empty with a failure message in `error`.
+QString popplerOutput(const QString &tool, const QStringList &arguments, QString *error) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error = tool + u" failed: "_s + QString::fromUtf8(process.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text lines of a PDF page with runs of spaces made one.
+QStringList pdfLines(const QString &path, QString *error) {
+    QStringList lines;
+    for (const QString &line :
+         popplerOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}, error).split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    }
+    return lines;
+}
+
+QStringList tableCells(QTextTable *table) {
+    QStringList cells;
+    for (int r = 0; r < table->rows(); ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cursor.selectedText().replace(QChar::Nbsp, u' ');
+        }
+    }
+    return cells;
+}
+
+QList<QTextTable *> tablesOf(QTextDocument &document) {
+    QList<QTextTable *> tables;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        if (QTextTable *table = cursor.currentTable(); table && !tables.contains(table))
+            tables << table;
+    }
+    return tables;
+}
+
+QString readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void plainText_data();
+    void plainText();
+    void htmlReadsAsTables();
+    void csvFields_data();
+    void csvFields();
+    void pdfPage_data();
+    void pdfPage();
+    void reportHtmlHoldsThePage();
+    void chartPictures_data();
+    void chartPictures();
+    void unwritableFile_data();
+    void unwritableFile();
+};
+
+void ReportTest::plainText_data() {
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("deviations");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("complete calculation")
+        << ThreeValues << QStringList{u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}
+        << QStringList{u"№ опыта\tх\tx - <x>"_s,
+                       u"1\t1,5\t-0,1"_s,
+                       u"2\t1,6\t1,332E-16"_s,
+                       u"3\t1,7\t0,1"_s,
+                       u"Доверительная вероятность\t0,90"_s,
+                       u"Среднее арифметическое  <x>\t1,6"_s,
+                       u"Коэффициент Стьюдента  t\t2,92"_s,
+                       u"Дисперсия  S\t0,058"_s,
+                       u"Абcолютная погрешность\t0,17"_s,
+                       u"Относительная погрешность\t0,11"_s,
+                       u"Результат\tx = 1,6 ± 0,17;   0,11"_s,
+                       u"x = 1,6 ± 0,17;   0,11"_s,
+                       QString()};
+    QTest::newRow("stopped after the mean: the rest left out")
+        << QStringList{u"1,6"_s} << QStringList{u"-0,1"_s}
+        << QStringList{u"№ опыта\tх\tx - <x>"_s,
+                       u"1\t1,5\t-0,1"_s,
+                       u"2\t1,6\t"_s,
+                       u"3\t1,7\t"_s,
+                       u"Доверительная вероятность\t0,90"_s,
+                       u"Среднее арифметическое  <x>\t1,6"_s,
+                       QString()};
+    QTest::newRow("nothing calculated: the readings alone")
+        << QStringList{} << QStringList{}
+        << QStringList{u"№ опыта\tх\tx - <x>"_s, u"1\t1,5\t"_s, u"2\t1,6\t"_s, u"3\t1,7\t"_s,
+                       QString()};
+}
+
+void ReportTest::plainText() {
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, deviations);
+    QFETCH(QStringList, lines);
+    const ResultSheet sheet = sheetOf({u"1,5"_s, u"1,6"_s, u"1,7"_s}, deviations, values);
+    QCOMPARE(ResultText(sheet).split(u'\n'), lines);
+    QCOMPARE(sheet.hasResults(), !values.isEmpty());
+}
+
+void ReportTest::htmlReadsAsTables() {
+    QTextDocument document;
+    document.setHtml(ResultHtml(threeReadings()));
+    const QList<QTextTable *> tables = tablesOf(document);
+    QCOMPARE(tables.size(), 2);
+    QCOMPARE(tableCells(tables[0]),
+             QStringList({u"№ опыта"_s, u"х"_s, u"x - <x>"_s, u"1"_s, u"1,5"_s, u"-0,1"_s, u"2"_s,
+                          u"1,6"_s, u"1,332E-16"_s, u"3"_s, u"1,7"_s, u"0,1"_s}));
+    QStringList results{u"Доверительная вероятность"_s, u"0,90"_s};
+    for (qsizetype i = 0; i < Fixture::Keys.size(); ++i)
+        results << Fixture::Keys[i] << ThreeValues[i];
+    QCOMPARE(tableCells(tables[1]), results);
+    QVERIFY(document.toPlainText().trimmed().endsWith(u"x = 1,6 ± 0,17;   0,11"_s));
+}
+
+void ReportTest::csvFields_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("decimal comma as it is") << u"1,5"_s << u"1,5"_s;
+    QTest::newRow("semicolon quoted") << u"1;5"_s << u"\"1;5\""_s;
+    QTest::newRow("quote doubled and quoted") << u"1\"5"_s << u"\"1\"\"5\""_s;
+    QTest::newRow("line break quoted") << u"1\n5"_s << u"\"1\n5\""_s;
+}
+
+void ReportTest::csvFields() {
+    QFETCH(QString, reading);
+    QFETCH(QString, field);
+    const ResultSheet sheet =
+        sheetOf({reading, u"1,6"_s, u"1,7"_s}, {u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}, ThreeValues);
+    const QStringList lines = ResultCsv(sheet).split(u"\r\n"_s);
+    QCOMPARE(
+        lines.mid(0, 4),
+        QStringList({u"Расчёт погрешности прямого измерения"_s, u"Дата и время;07.03.2026 09:05"_s,
+                     u"Доверительная вероятность;0,90"_s, u"Число опытов;3"_s}));
+    QCOMPARE(lines.mid(5, 2), QStringList({u"№ опыта;х;x - <x>"_s, u"1;"_s + field + u";-0,1"_s}));
+    QCOMPARE(lines.mid(lines.size() - 4),
+             QStringList({u"Результат;\"x = 1,6 ± 0,17;   0,11\""_s, QString(),
+                          u"\"x = 1,6 ± 0,17;   0,11\""_s, QString()}));
+}
+
+void ReportTest::pdfPage_data() {
+    QTest::addColumn<int>("readings");
+    QTest::newRow("three readings") << 3;
+    QTest::newRow("ten readings, the most a table holds") << 10;
+}
+
+void ReportTest::pdfPage() {
+    QFETCH(int, readings);
+    Chart chart;
+    ResultSheet sheet = threeReadings(&chart.widget);
+    while (sheet.readings.size() < readings) {
+        const QString number = QString::number(sheet.readings.size() + 1);
+        sheet.readings.append({number, u"1,6"_s, u"0"_s});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"отчёт.pdf"_s);
+    WritePdf(sheet, path);
+
+    QString error;
+    const QString info = popplerOutput(u"pdfinfo"_s, {path}, &error);
+    QCOMPARE(error, QString());
+    QVERIFY2(
+        info.contains(QRegularExpression(u"^Pages:\\s+1$"_s, QRegularExpression::MultilineOption)),
+        qPrintable(info));
+    QVERIFY2(info.contains(u"(A4)"_s), qPrintable(info));
+    QVERIFY(info.contains(u"Расчёт погрешности прямого измерения"_s));
+
+    const QStringList lines = pdfLines(path, &error);
+    QCOMPARE(error, QString());
+    const QStringList inOrder{u"Расчёт погрешности прямого измерения"_s,
+                              u"Дата и время: 07.03.2026 09:05"_s,
+                              u"Доверительная вероятность: 0,90"_s,
+                              u"Число опытов: %1"_s.arg(readings),
+                              u"Измерения Результаты расчёта"_s,
+                              u"№ опыта х x - <x> Среднее арифметическое <x> 1,6"_s,
+                              u"1 1,5 -0,1 Коэффициент Стьюдента t 2,92"_s,
+                              u"2 1,6 1,332E-16 Дисперсия S 0,058"_s,
+                              u"3 1,7 0,1 Абcолютная погрешность 0,17"_s,
+                              u"Результат: X = 1,6 ± 0,17; 0,11"_s,
+                              u"Разброс результатов измерений"_s};
+    qsizetype at = 0;
+    for (const QString &expected : inOrder) {
+        while (at < lines.size() && lines[at] != expected)
+            ++at;
+        QVERIFY2(at < lines.size(), qPrintable(expected + u"\n---\n"_s + lines.join(u'\n')));
+    }
+    // The chart's texts are text on the page, and nothing of it is a picture.
+    QVERIFY(lines.join(u'\n').contains(u"(x - <x>)"_s));
+    const QStringList images =
+        popplerOutput(u"pdfimages"_s, {u"-list"_s, path}, &error).trimmed().split(u'\n');
+    QCOMPARE(error, QString());
+    QCOMPARE(images.size(), 2); // the heading and its rule, no image row
+}
+
+void ReportTest::reportHtmlHoldsThePage() {
+    Chart chart;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"отчёт.html"_s);
+    WriteHtml(threeReadings(&chart.widget), path);
+    QTextDocument document;
+    document.setHtml(readAll(path));
+    const QString text = document.toPlainText();
+    for (const QString &expected :
+         {u"Расчёт погрешности прямого измерения"_s, u"Дата и время: 07.03.2026 09:05"_s,
+          u"Доверительная вероятность: 0,90"_s, u"Число опытов: 3"_s,
+          u"Результат: X = 1,6 ± 0,17;  0,11"_s, u"Разброс результатов измерений"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QCOMPARE(tablesOf(document).size(), 2);
+    // The chart is in the file itself, as a PNG twice the chart's size.
+    const QString html = readAll(path);
+    const QRegularExpressionMatch png =
+        QRegularExpression(u"src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""_s).match(html);
+    QVERIFY(png.hasMatch());
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(png.captured(1).toLatin1()));
+    QCOMPARE(picture.size(), chart.widget.size() * 2);
+}
+
+void ReportTest::chartPictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << u"график.png"_s;
+    QTest::newRow("SVG") << u"график.svg"_s;
+}
+
+void ReportTest::chartPictures() {
+    QFETCH(QString, name);
+    Chart chart;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (name.endsWith(u".png"_s)) {
+        WriteChartPng(chart.widget, path);
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(860, 310));
+        // The deviation line is drawn in the series' colour.
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y) {
+            for (int x = 0; x < image.width() && !found; ++x)
+                found = image.pixelColor(x, y) == QColor(128, 64, 64);
+        }
+        QVERIFY(found);
+        return;
+    }
+    WriteChartSvg(chart.widget, path);
+    QVERIFY(QSvgRenderer(path).isValid());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    QSize size;
+    QStringList strokes;
+    QStringList texts;
+    while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (svg.name() == u"svg"_s)
+            size = QSize(svg.attributes().value(u"width"_s).toString().remove(u"mm"_s).toInt(),
+                         svg.attributes().value(u"height"_s).toString().remove(u"mm"_s).toInt());
+        if (svg.attributes().hasAttribute(u"stroke"_s))
+            strokes << svg.attributes().value(u"stroke"_s).toString();
+        if (svg.name() == u"text"_s)
+            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    }
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+    QVERIFY(strokes.contains(u"#804040"_s));
+    QVERIFY(strokes.contains(u"#ffff00"_s));
+    QVERIFY2(texts.contains(u"(x - <x>)"_s), qPrintable(texts.join(u'|')));
+}
+
+void ReportTest::unwritableFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("writer");
+    const QString missing = u"нет/отчёт"_s;
+    const QString missingReason = u"папки «%1» нет"_s;
+    const QStringList kinds{u"pdf"_s, u"html"_s, u"csv"_s, u"png"_s, u"svg"_s};
+    for (int writer = 0; writer < kinds.size(); ++writer) {
+        QTest::addRow("%s into a missing folder", qPrintable(kinds[writer]))
+            << missing + u'.' + kinds[writer] << missingReason << writer;
+    }
+    QTest::newRow("pdf over a folder") << u"папка.pdf"_s << u"это папка"_s << 0;
+    QTest::newRow("csv inside a file") << u"файл/отчёт.csv"_s << u"«%1» — не папка"_s << 2;
+}
+
+void ReportTest::unwritableFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QFETCH(int, writer);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"папка.pdf"_s));
+    QFile plain(dir.filePath(u"файл"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    Chart chart;
+    const ResultSheet sheet = threeReadings(&chart.widget);
+    const QList<std::function<void(const QString &)>> writers{
+        [&](const QString &path) { WritePdf(sheet, path); },
+        [&](const QString &path) { WriteHtml(sheet, path); },
+        [&](const QString &path) { WriteCsv(sheet, path); },
+        [&](const QString &path) { WriteChartPng(chart.widget, path); },
+        [&](const QString &path) { WriteChartSvg(chart.widget, path); }};
+    const QString path = dir.filePath(file);
+    QString message;
+    try {
+        writers[writer](path);
+    } catch (const EWriteError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (reason.contains(u"%1"_s))
+        reason = reason.arg(folder);
+    QCOMPARE(message, u"Не удалось записать файл «%1»: %2"_s.arg(path, reason));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({u"папка.pdf"_s, u"файл"_s}));
+}
+
+QTEST_MAIN(ReportTest)
+#include "tst_report.moc"
