@@ -8,10 +8,10 @@
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 #include "support/Fixtures.h"
+#include "support/PdfText.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,29 +68,6 @@ struct Chart {
         widget.resize(430, 155);
     }
 };
-
-// What a poppler tool prints for `file`; empty with a failure message in `error`.
-QString popplerOutput(const QString &tool, const QStringList &arguments, QString *error) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        *error = tool + u" failed: "_s + QString::fromUtf8(process.readAllStandardError());
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text lines of a PDF page with runs of spaces made one.
-QStringList pdfLines(const QString &path, QString *error) {
-    QStringList lines;
-    for (const QString &line :
-         popplerOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}, error).split(u'\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << line.simplified();
-    }
-    return lines;
-}
 
 QStringList tableCells(QTextTable *table) {
     QStringList cells;
@@ -243,7 +220,7 @@ void ReportTest::pdfPage() {
     WritePdf(sheet, path);
 
     QString error;
-    const QString info = popplerOutput(u"pdfinfo"_s, {path}, &error);
+    const QString info = PdfText::run(u"pdfinfo"_s, {path}, &error);
     QCOMPARE(error, QString());
     QVERIFY2(
         info.contains(QRegularExpression(u"^Pages:\\s+1$"_s, QRegularExpression::MultilineOption)),
@@ -251,7 +228,7 @@ void ReportTest::pdfPage() {
     QVERIFY2(info.contains(u"(A4)"_s), qPrintable(info));
     QVERIFY(info.contains(u"Расчёт погрешности прямого измерения"_s));
 
-    const QStringList lines = pdfLines(path, &error);
+    const QStringList lines = PdfText::lines(path, &error);
     QCOMPARE(error, QString());
     const QStringList inOrder{u"Расчёт погрешности прямого измерения"_s,
                               u"Дата и время: 07.03.2026 09:05"_s,
@@ -273,7 +250,7 @@ void ReportTest::pdfPage() {
     // The chart's texts are text on the page, and nothing of it is a picture.
     QVERIFY(lines.join(u'\n').contains(u"(x - <x>)"_s));
     const QStringList images =
-        popplerOutput(u"pdfimages"_s, {u"-list"_s, path}, &error).trimmed().split(u'\n');
+        PdfText::run(u"pdfimages"_s, {u"-list"_s, path}, &error).trimmed().split(u'\n');
     QCOMPARE(error, QString());
     QCOMPARE(images.size(), 2); // the heading and its rule, no image row
 }
