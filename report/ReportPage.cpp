@@ -204,7 +204,7 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
         y += captionMetrics.height() + 18;
     }
 
-    if (sheet.chart) {
+    if (sheet.hasChart()) {
         y += heading(painter, sheet.chartCaption, 0, y);
         const qreal chartHeight = std::clamp(height - FooterHeight - 12 - y, 0.0, width * 0.62);
         if (chartHeight > 60) {

@@ -112,7 +112,7 @@ QString ReportHtml(const ResultSheet &sheet) {
     body += tables(sheet, false);
     if (!sheet.caption.isEmpty())
         body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
-    if (sheet.chart) {
+    if (sheet.hasChart()) {
         const QImage picture = ChartImage(*sheet.chart, sheet.chart->size(), 2);
         QBuffer png;
         png.open(QIODevice::WriteOnly);

@@ -32,11 +32,13 @@ struct ResultSheet {
     QString resultLine;
     QString caption;
     QString chartCaption;
-    // Drawn into the report; may be null.
+    // Drawn into the report when it has points; may be null.
     const DeviationChart *chart = nullptr;
 
     // Some result has a value.
     bool hasResults() const;
+    // The chart is there and has points to draw.
+    bool hasChart() const;
     // The result rows that have a value.
     QList<std::pair<QString, QString>> shownResults() const;
 };

@@ -32,6 +32,9 @@ const QStringList Headers{u"№ опыта"_s, u"х"_s, u"x - <x>"_s};
 const QStringList ThreeValues{u"1,6"_s,  u"2,92"_s, u"0,058"_s,
                               u"0,17"_s, u"0,11"_s, u"x = 1,6 ± 0,17;   0,11"_s};
 
+// The chart's heading and its legend, as the page shows them.
+const QStringList ChartTexts{u"Разброс результатов измерений"_s, u"(x - <x>)"_s};
+
 ResultSheet sheetOf(const QStringList &readings, const QStringList &deviations,
                     const QStringList &values, const DeviationChart *chart = nullptr) {
     ResultSheet sheet;
@@ -203,13 +206,20 @@ void ReportTest::csvFields() {
 
 void ReportTest::pdfPage_data() {
     QTest::addColumn<int>("readings");
-    QTest::newRow("three readings") << 3;
-    QTest::newRow("ten readings, the most a table holds") << 10;
+    QTest::addColumn<bool>("plotted");
+    QTest::newRow("three readings") << 3 << true;
+    QTest::newRow("ten readings, the most a table holds") << 10 << true;
+    QTest::newRow("a chart without points is left out") << 3 << false;
 }
 
 void ReportTest::pdfPage() {
     QFETCH(int, readings);
+    QFETCH(bool, plotted);
     Chart chart;
+    if (!plotted) {
+        for (ChartSeries *series : chart.widget.series())
+            series->clear();
+    }
     ResultSheet sheet = threeReadings(&chart.widget);
     while (sheet.readings.size() < readings) {
         const QString number = QString::number(sheet.readings.size() + 1);
@@ -239,16 +249,18 @@ void ReportTest::pdfPage() {
                               u"1 1,5 -0,1 Коэффициент Стьюдента t 2,92"_s,
                               u"2 1,6 1,332E-16 Дисперсия S 0,058"_s,
                               u"3 1,7 0,1 Абcолютная погрешность 0,17"_s,
-                              u"Результат: X = 1,6 ± 0,17; 0,11"_s,
-                              u"Разброс результатов измерений"_s};
+                              u"Результат: X = 1,6 ± 0,17; 0,11"_s};
     qsizetype at = 0;
     for (const QString &expected : inOrder) {
         while (at < lines.size() && lines[at] != expected)
             ++at;
         QVERIFY2(at < lines.size(), qPrintable(expected + u"\n---\n"_s + lines.join(u'\n')));
     }
-    // The chart's texts are text on the page, and nothing of it is a picture.
-    QVERIFY(lines.join(u'\n').contains(u"(x - <x>)"_s));
+    // Below the result: the chart's heading and legend, as text on the page, when it has points.
+    const QString below = lines.mid(at + 1).join(u'\n');
+    for (const QString &chartText : ChartTexts)
+        QCOMPARE(below.contains(chartText), plotted);
+    // Nothing on the page is a picture: the chart is drawn in vector strokes.
     const QStringList images =
         PdfText::run(u"pdfimages"_s, {u"-list"_s, path}, &error).trimmed().split(u'\n');
     QCOMPARE(error, QString());

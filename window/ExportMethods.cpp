@@ -4,7 +4,6 @@
 #include "window/ExportMethods.h"
 
 #include "calc/Calculation.h"
-#include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
 #include "report/ReportFiles.h"
 #include "report/ReportPage.h"
@@ -234,10 +233,7 @@ void ResultExport::PrintReportExecute() {
 }
 
 void ResultExport::SaveChartExecute() {
-    bool plotted = false;
-    for (const ChartSeries *series : m_form->Chart1->series())
-        plotted = plotted || series->count() > 0;
-    if (!plotted)
+    if (!sheet().hasChart())
         throw ENoResults();
     QString type;
     const QString path = askPath(QStringLiteral("Сохранить график"),
