@@ -53,6 +53,24 @@ QStringList filterExtensions(const QString &filters) {
     return extensions;
 }
 
+// The system's save dialog. It adds the chosen type's extension itself, so that it asks
+// before replacing a file of the name the report really gets.
+QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &suggested,
+                          const QString &filters, QString *selectedFilter) {
+    QFileDialog dialog(parent, caption, suggested, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(*selectedFilter);
+    dialog.setDefaultSuffix(filterExtensions(*selectedFilter).value(0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &filter) {
+                         dialog.setDefaultSuffix(filterExtensions(filter).value(0));
+                     });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
 
 ResultExport::SaveDialog ResultExport::setSaveDialog(SaveDialog dialog) {
@@ -177,9 +195,8 @@ QString ResultExport::askPath(const QString &caption, const QString &name, const
     const QStringList extensions = filterExtensions(filters);
     QString selected = filters.section(QStringLiteral(";;"), 0, 0);
     const QString suggested = QDir(m_folder).filePath(name + u'.' + extensions.value(0));
-    QString path =
-        saveDialog() ? saveDialog()(m_form, caption, suggested, filters, &selected)
-                     : QFileDialog::getSaveFileName(m_form, caption, suggested, filters, &selected);
+    QString path = saveDialog() ? saveDialog()(m_form, caption, suggested, filters, &selected)
+                                : askWithFileDialog(m_form, caption, suggested, filters, &selected);
     if (path.isEmpty())
         return path;
     const QString suffix = QFileInfo(path).suffix().toLower();
