@@ -35,19 +35,7 @@ namespace {
 const QString NoResults = u"Результатов пока нет: нажмите «Расчитать»."_s;
 const QString Sentinel = u"что было в буфере"_s;
 
-const QStringList ThreeLines{u"№ опыта\tх\tx - <x>"_s,
-                             u"1\t1,5\t-0,1"_s,
-                             u"2\t1,6\t1,332E-16"_s,
-                             u"3\t1,7\t0,1"_s,
-                             u"Доверительная вероятность\t0,90"_s,
-                             u"Среднее арифметическое  <x>\t1,6"_s,
-                             u"Коэффициент Стьюдента  t\t2,92"_s,
-                             u"Дисперсия  S\t0,058"_s,
-                             u"Абcолютная погрешность\t0,17"_s,
-                             u"Относительная погрешность\t0,11"_s,
-                             u"Результат\tx = 1,6 ± 0,17;   0,11"_s,
-                             u"x = 1,6 ± 0,17;   0,11"_s,
-                             QString()};
+const QStringList &ThreeLines = Fixture::ThreeReadingsCopied;
 
 QStringList tableTexts(const QString &html) {
     QTextDocument document;
@@ -266,18 +254,9 @@ void ExportTest::copyResults_data() {
     QTest::addColumn<QStringList>("tables");
     QTest::newRow("calculated, from the caption")
         << QStringList{u"1,5"_s, u"1,6"_s, u"1,7"_s} << u"LbResult"_s << QStringList{} << ThreeLines
-        << QStringList{u"№ опыта\tх\tx - <x>"_s,
-                       u"1\t1,5\t-0,1"_s,
-                       u"2\t1,6\t1,332E-16"_s,
-                       u"3\t1,7\t0,1"_s,
-                       u"Доверительная вероятность\t0,90"_s,
-                       u"Среднее арифметическое  <x>\t1,6"_s,
-                       u"Коэффициент Стьюдента  t\t2,92"_s,
-                       u"Дисперсия  S\t0,058"_s,
-                       u"Абcолютная погрешность\t0,17"_s,
-                       u"Относительная погрешность\t0,11"_s,
-                       u"Результат\tx = 1,6 ± 0,17;   0,11"_s};
-    // The relative error divides by a zero mean: what the window shows up to there is copied.
+        << ThreeLines.mid(0, 11);
+    // The relative error divides by a zero mean: what the window shows up to there is
+    // copied.
     const QStringList stopped{u"№ опыта\tх\tx - <x>"_s,
                               u"1\t-1\t-1"_s,
                               u"2\t0\t0"_s,

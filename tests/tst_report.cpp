@@ -127,19 +127,7 @@ void ReportTest::plainText_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("complete calculation")
         << ThreeValues << QStringList{u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}
-        << QStringList{u"№ опыта\tх\tx - <x>"_s,
-                       u"1\t1,5\t-0,1"_s,
-                       u"2\t1,6\t1,332E-16"_s,
-                       u"3\t1,7\t0,1"_s,
-                       u"Доверительная вероятность\t0,90"_s,
-                       u"Среднее арифметическое  <x>\t1,6"_s,
-                       u"Коэффициент Стьюдента  t\t2,92"_s,
-                       u"Дисперсия  S\t0,058"_s,
-                       u"Абcолютная погрешность\t0,17"_s,
-                       u"Относительная погрешность\t0,11"_s,
-                       u"Результат\tx = 1,6 ± 0,17;   0,11"_s,
-                       u"x = 1,6 ± 0,17;   0,11"_s,
-                       QString()};
+        << Fixture::ThreeReadingsCopied;
     QTest::newRow("stopped after the mean: the rest left out")
         << QStringList{u"1,6"_s} << QStringList{u"-0,1"_s}
         << QStringList{u"№ опыта\tх\tx - <x>"_s,
