@@ -216,7 +216,10 @@ void AccessTest::resultsAreReadWithTheirKeys() {
         QCOMPARE(cell->text(QAccessible::Name), form->ResList->Values(Fixture::Keys[row]));
         const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->rowHeaderCells();
         QCOMPARE(headers.size(), 1);
+        // Qt hands out header cells it does not keep: the cache takes this one, to free it.
+        const QAccessible::Id header = QAccessible::registerAccessibleInterface(headers.front());
         QCOMPARE(headers.front()->text(QAccessible::Name), Fixture::Keys[row]);
+        QAccessible::deleteAccessibleInterface(header);
     }
 }
 
