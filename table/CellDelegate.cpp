@@ -1,12 +1,11 @@
 #include "table/CellDelegate.h"
 
 #include "table/CellEditor.h"
-#include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
 
 #include <QKeyEvent>
 
-CellDelegate::CellDelegate(MeasurementGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+CellDelegate::CellDelegate(MeasurementGrid *grid) : CellTextDelegate(grid), m_grid(grid) {}
 
 QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const {
@@ -44,7 +43,7 @@ void CellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) cons
 
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const {
-    QStyledItemDelegate::paint(painter, option, index);
+    CellTextDelegate::paint(painter, option, index);
     m_grid->cellDrawn(painter, option, index);
 }
 

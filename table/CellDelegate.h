@@ -4,12 +4,13 @@
 // it go to the table's paste rules, and every cell goes to the table's draw-cell handler once
 // the standard drawing is done.
 
+#include "table/CellPainter.h"
+
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 class MeasurementGrid;
 
-class CellDelegate : public QStyledItemDelegate {
+class CellDelegate : public CellTextDelegate {
     Q_OBJECT
 public:
     explicit CellDelegate(MeasurementGrid *grid);

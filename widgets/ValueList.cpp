@@ -1,17 +1,18 @@
 #include "widgets/ValueList.h"
 
+#include "table/CellPainter.h"
+
 #include <QAccessible>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 
 // Hands every cell to the list's draw-cell handler once the standard drawing is done.
-class ValueListDelegate : public QStyledItemDelegate {
+class ValueListDelegate : public CellTextDelegate {
 public:
-    explicit ValueListDelegate(ValueList *list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit ValueListDelegate(ValueList *list) : CellTextDelegate(list), m_list(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        CellTextDelegate::paint(painter, option, index);
         m_list->cellDrawn(painter, option, index);
     }
 
