@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QShortcut>
 #include <QSplitter>
@@ -105,6 +106,14 @@ void giveKeys(QToolButton *button, const QList<QKeySequence> &keys) {
                        u')');
 }
 
+// One of the program's own pictures, read by the built-in PNG reader alone: told the format,
+// QPixmap::load would still load every image plugin to ask whether it reads PNG too.
+QPixmap resourcePng(const QString &path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
+}
+
 // The window is a frame to assistive technology, as a main window is.
 QAccessibleInterface *frameFactory(const QString &className, QObject *object) {
     if (className == QLatin1String("TMainForm") && object->isWidgetType())
@@ -122,8 +131,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     Q_UNUSED(frameRole);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Расчет погрешностей прямых измерений"));
-    // Named, the format needs no probing of every image plugin.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/resources/mirelo.png"), "PNG")));
+    setWindowIcon(QIcon(resourcePng(QStringLiteral(":/resources/mirelo.png"))));
     setFont(Look::font("MS Sans Serif", 11));
     // Every panel takes the window's colour over from its parent.
     QPalette windowPalette = palette();
@@ -192,7 +200,7 @@ void TMainForm::createTopBar() {
 
     LogoPnl = panel(RxSplitter2, "LogoPnl");
     Image1 = named(new QLabel(LogoPnl), "Image1");
-    Image1->setPixmap(QPixmap(QStringLiteral(":/resources/logo.png"), "PNG"));
+    Image1->setPixmap(resourcePng(QStringLiteral(":/resources/logo.png")));
     Image1->setAlignment(Qt::AlignCenter);
     // Narrower than the picture it stays: the picture is cut at the sides, as it is at the
     // top and bottom by the panel's height.
