@@ -18,13 +18,7 @@ constexpr qsizetype KeptTexts = 512;
 // The item drawing this class reproduces is the one of the styles built on QCommonStyle that
 // keep its view item panel and text: Fusion, the default where there is no desktop style.
 bool drawnLikeFusion(const QStyle *style) {
-    static const QStyle *checked = nullptr;
-    static bool fusion = false;
-    if (style != checked) {
-        checked = style;
-        fusion = style && style->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
-    }
-    return fusion;
+    return style->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
 }
 
 // Text the style would lay out over several lines, with tab stops or as text variants.
@@ -107,22 +101,25 @@ void CellTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool leftCentred =
         (align & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) == Qt::AlignLeft &&
         (align & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
+    if (!drawnLikeFusion(style) || !leftCentred || option.direction != Qt::LeftToRight ||
+        (option.state & QStyle::State_Editing)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     std::array<QModelRoleData, 7> roles{
         QModelRoleData(Qt::DisplayRole),       QModelRoleData(Qt::BackgroundRole),
         QModelRoleData(Qt::FontRole),          QModelRoleData(Qt::ForegroundRole),
         QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::CheckStateRole),
         QModelRoleData(Qt::DecorationRole)};
-    if (drawnLikeFusion(style) && leftCentred && option.direction == Qt::LeftToRight &&
-        !(option.state & QStyle::State_Editing))
-        index.multiData(roles);
-    const bool ownLook = std::any_of(roles.begin() + 2, roles.end(),
-                                     [](const QModelRoleData &r) { return r.data().isValid(); });
-    const QVariant &display = roles[0].data();
-    if (ownLook || !display.isValid()) {
+    index.multiData(roles);
+    if (std::any_of(roles.begin() + 2, roles.end(),
+                    [](const QModelRoleData &r) { return r.data().isValid(); })) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QString text = display.isNull() ? QString() : displayText(display, option.locale);
+    const QVariant &display = roles[0].data();
+    const QString text =
+        display.isValid() && !display.isNull() ? displayText(display, option.locale) : QString();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect &cell = option.rect;
     const QRect textRect = cell.adjusted(margin, 0, -margin, 0);
@@ -144,13 +141,18 @@ void CellTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    if (selected) {
+    // A plain cell's text room is the whole cell, so the highlight covers it either way.
+    if (selected && style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &option, widget)) {
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
-    } else if (const QVariant &background = roles[1].data(); background.isValid()) {
-        const QPointF origin = painter->brushOrigin();
-        painter->setBrushOrigin(cell.topLeft());
-        painter->fillRect(cell, qvariant_cast<QBrush>(background));
-        painter->setBrushOrigin(origin);
+    } else {
+        if (const QVariant &background = roles[1].data(); background.isValid()) {
+            const QPointF origin = painter->brushOrigin();
+            painter->setBrushOrigin(cell.topLeft());
+            painter->fillRect(cell, qvariant_cast<QBrush>(background));
+            painter->setBrushOrigin(origin);
+        }
+        if (selected)
+            painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
     }
     if (line) {
         QPalette::ColorGroup textGroup =
