@@ -479,70 +479,49 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
     return result;
 }
 
-// Made pixel by pixel: the gradient row by row, the grid blended over it. Drawn with a
-// painter, the translucent grid would cost more than all the rest of the chart.
-const QPixmap &DeviationChart::background(const Layout &layout, qreal dpr) const {
-    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
-                       static_cast<int>(std::ceil(height() * dpr)));
-    if (m_background.size() == pixels && m_background.devicePixelRatio() == dpr &&
-        m_backgroundRows == layout.tickRows && m_backgroundColumns == layout.tickColumns)
-        return m_background;
-
-    QImage image(pixels, QImage::Format_RGB32);
-    const auto mix = [](int from, int to, qreal t) { return qRound(from + (to - from) * t); };
-    for (int y = 0; y < pixels.height(); ++y) {
-        const qreal t = (y + 0.5) / pixels.height();
-        const QRgb colour = qRgb(mix(TopColor.red(), BottomColor.red(), t),
-                                 mix(TopColor.green(), BottomColor.green(), t),
-                                 mix(TopColor.blue(), BottomColor.blue(), t));
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::fill(line, line + pixels.width(), colour);
-    }
-    const int alpha = GridColor.alpha();
-    const auto blend = [&](int x, int y) {
-        auto *pixel = reinterpret_cast<QRgb *>(image.scanLine(y)) + x;
-        const auto over = [&](int under, int grid) {
-            return (under * (255 - alpha) + grid * alpha + 127) / 255;
-        };
-        *pixel = qRgb(over(qRed(*pixel), GridColor.red()), over(qGreen(*pixel), GridColor.green()),
-                      over(qBlue(*pixel), GridColor.blue()));
+// The gradient, and the grid over it already blended with the gradient beneath: opaque fills
+// only, which cost little and keep no picture of the chart's size in memory. Blending is
+// linear, so a grid line across the gradient is itself a gradient.
+void DeviationChart::paintBackground(QPainter &painter, const Layout &layout,
+                                     const QSizeF &size) const {
+    const auto gradient = [](qreal top, qreal bottom, const QColor &from, const QColor &to) {
+        QLinearGradient g(0, top, 0, bottom);
+        g.setColorAt(0, from);
+        g.setColorAt(1, to);
+        return g;
     };
-    // Logical pixels [from, to) in device pixels, within the image.
-    const auto span = [dpr](qreal from, qreal to, int limit) {
-        return std::pair(std::clamp(static_cast<int>(std::round(from * dpr)), 0, limit),
-                         std::clamp(static_cast<int>(std::round(to * dpr)), 0, limit));
+    const auto blended = [](const QColor &under) {
+        const qreal a = GridColor.alphaF();
+        return QColor::fromRgbF(under.redF() * (1 - a) + GridColor.redF() * a,
+                                under.greenF() * (1 - a) + GridColor.greenF() * a,
+                                under.blueF() * (1 - a) + GridColor.blueF() * a);
     };
+    const auto colourAt = [&size](qreal y) {
+        const qreal t = std::clamp(y / size.height(), 0.0, 1.0);
+        return QColor::fromRgbF(TopColor.redF() + (BottomColor.redF() - TopColor.redF()) * t,
+                                TopColor.greenF() + (BottomColor.greenF() - TopColor.greenF()) * t,
+                                TopColor.blueF() + (BottomColor.blueF() - TopColor.blueF()) * t);
+    };
+    painter.fillRect(QRectF(QPointF(0, 0), size),
+                     gradient(0, size.height(), TopColor, BottomColor));
     const QRectF &plot = layout.plot;
-    const auto [left, right] = span(plot.left() + 1, plot.right() - 1, pixels.width());
-    const auto [top, bottom] = span(plot.top() + 1, plot.bottom() - 1, pixels.height());
     for (int row : layout.tickRows) {
-        const auto [first, last] = span(row, row + 1, pixels.height());
-        for (int y = std::max(first, top); y < std::min(last, bottom); ++y) {
-            for (int x = left; x < right; ++x)
-                blend(x, y);
-        }
+        if (row > plot.top() && row + 1 < plot.bottom())
+            painter.fillRect(QRectF(plot.left() + 1, row, plot.width() - 2, 1),
+                             blended(colourAt(row + 0.5)));
     }
-    for (int column : layout.tickColumns) {
-        const auto [first, last] = span(column, column + 1, pixels.width());
-        for (int y = top; y < bottom; ++y) {
-            for (int x = std::max(first, left); x < std::min(last, right); ++x)
-                blend(x, y);
-        }
+    const QLinearGradient column =
+        gradient(0, size.height(), blended(TopColor), blended(BottomColor));
+    for (int x : layout.tickColumns) {
+        if (x > plot.left() && x + 1 < plot.right())
+            painter.fillRect(QRectF(x, plot.top() + 1, 1, plot.height() - 2), column);
     }
-    image.setDevicePixelRatio(dpr);
-    m_background = QPixmap::fromImage(std::move(image));
-    m_backgroundRows = layout.tickRows;
-    m_backgroundColumns = layout.tickColumns;
-    return m_background;
 }
 
 void DeviationChart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const Layout &l = layout();
-    // The ratio of what is painted on, which for QWidget::render() is not the widget's.
-    const QPaintDevice *target = painter.paintEngine()->paintDevice();
-    painter.drawPixmap(0, 0,
-                       background(l, target ? target->devicePixelRatio() : devicePixelRatio()));
+    paintBackground(painter, l, size());
 
     paintForeground(painter, l);
 }
@@ -553,20 +532,7 @@ void DeviationChart::paintChart(QPainter *painter, const QRectF &target) const {
     painter->save();
     painter->translate(target.topLeft());
     painter->setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    QLinearGradient gradient(0, 0, 0, size.height());
-    gradient.setColorAt(0, TopColor);
-    gradient.setColorAt(1, BottomColor);
-    painter->fillRect(QRectF(QPointF(0, 0), size), gradient);
-    // The grid inside the frame, as the window's background has it.
-    const QRectF &plot = l.plot;
-    for (int row : l.tickRows) {
-        if (row > plot.top() && row + 1 < plot.bottom())
-            painter->fillRect(QRectF(plot.left() + 1, row, plot.width() - 2, 1), GridColor);
-    }
-    for (int column : l.tickColumns) {
-        if (column > plot.left() && column + 1 < plot.right())
-            painter->fillRect(QRectF(column, plot.top() + 1, 1, plot.height() - 2), GridColor);
-    }
+    paintBackground(*painter, l, size);
     paintForeground(*painter, l);
     painter->restore();
 }

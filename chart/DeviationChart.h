@@ -123,7 +123,7 @@ private:
     Layout computeLayout(QSize size) const;
     // All but the background: frame, ticks, labels, lines, legend and title.
     void paintForeground(QPainter &painter, const Layout &layout) const;
-    const QPixmap &background(const Layout &layout, qreal dpr) const;
+    void paintBackground(QPainter &painter, const Layout &layout, const QSizeF &size) const;
     // Tells assistive technology that the description changed; it is read when asked for.
     void announceDescription();
 
@@ -139,7 +139,4 @@ private:
     mutable QHash<QString, QStaticText> m_texts[RoleCount];
     mutable std::optional<Layout> m_layout;
     // The gradient with the grid over it, for the size, ratio and ticks it was made for.
-    mutable QPixmap m_background;
-    mutable QList<int> m_backgroundRows;
-    mutable QList<int> m_backgroundColumns;
 };
