@@ -27,8 +27,9 @@ constexpr int MaxReadings = 10;
 const QStringList Probabilities{QStringLiteral("0,90"), QStringLiteral("0,95"),
                                 QStringLiteral("0,99")};
 
-// The parser's own words (usage line, section titles, its error messages) in Russian. Qt
-// ships no Russian catalogue the program could rely on, so they are given here.
+// The parser's own words (usage line, section titles, its error messages) in Russian. They
+// are few, and given here so that the command line needs neither Qt's catalogue (which the
+// window loads, but a plain install may lack) nor anything above Qt Core.
 class ParserTexts : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
