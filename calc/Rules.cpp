@@ -37,18 +37,22 @@ double StudentCoefficient(int probabilityItem, int rowCount) {
         {1.86, 2.306, 3.355},
         {1.833, 2.262, 3.25},
     }};
-    if (probabilityItem < 0 || probabilityItem > 2 || rowCount < 4 || rowCount > 11)
+    if (probabilityItem < 0 || probabilityItem > 2 || rowCount < MinReadings + 1 ||
+        rowCount > MaxReadings + 1)
         return 2.92;
     return table[static_cast<std::size_t>(rowCount - 4)][static_cast<std::size_t>(probabilityItem)];
 }
 
+const QStringList &ProbabilityTexts() {
+    static const QStringList texts{QStringLiteral("0,90"), QStringLiteral("0,95"),
+                                   QStringLiteral("0,99")};
+    return texts;
+}
+
 int ProbabilityItem(const QString &text) {
-    static const std::array<QString, 3> items{QStringLiteral("0,90"), QStringLiteral("0,95"),
-                                              QStringLiteral("0,99")};
     QString typed = text.trimmed();
     typed.replace(u'.', u',');
-    const auto found = std::find(items.begin(), items.end(), typed);
-    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+    return static_cast<int>(ProbabilityTexts().indexOf(typed));
 }
 
 QString WithFullStop(const QString &message) {

@@ -2,6 +2,14 @@
 // The calculation's rules that need no window.
 
 #include <QString>
+#include <QStringList>
+
+// A calculation takes 3 to 10 readings.
+constexpr int MinReadings = 3;
+constexpr int MaxReadings = 10;
+
+// The confidence probabilities offered, as the list shows them; item 0 is the default.
+const QStringList &ProbabilityTexts();
 
 // Rounds an extended value to double; a value beyond the double range throws EOverflow.
 double RoundToDouble(long double value);

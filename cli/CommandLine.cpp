@@ -20,13 +20,6 @@ namespace {
 
 enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 
-constexpr int MinReadings = 3;
-constexpr int MaxReadings = 10;
-
-// The window's probability items, in their order; the first is its default.
-const QStringList Probabilities{QStringLiteral("0,90"), QStringLiteral("0,95"),
-                                QStringLiteral("0,99")};
-
 // The parser's own words (usage line, section titles, its error messages) in Russian. They
 // are few, and given here so that the command line needs neither Qt's catalogue (which the
 // window loads, but a plain install may lack) nor anything above Qt Core.
@@ -147,7 +140,7 @@ int calculate(const QString &probabilityText, const QString &format,
     } catch (const std::exception &e) {
         return fail(Failure, WithFullStop(QString::fromUtf8(e.what())));
     }
-    const QString &probability = Probabilities.at(item);
+    const QString &probability = ProbabilityTexts().at(item);
     if (format == u"tsv")
         write(stdout, tsvOutput(probability, readings, c));
     else if (format == u"json")
@@ -183,8 +176,8 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("probability"),
         QStringLiteral("доверительная вероятность для --calc: 0,90, 0,95 или 0,99 (можно с точкой: "
                        "0.95); по умолчанию %1")
-            .arg(Probabilities.first()),
-        QStringLiteral("вероятность"), Probabilities.first());
+            .arg(ProbabilityTexts().first()),
+        QStringLiteral("вероятность"), ProbabilityTexts().first());
     const QCommandLineOption format(
         QStringLiteral("format"),
         QStringLiteral(

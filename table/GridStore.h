@@ -3,6 +3,8 @@
 // rows keep theirs. Row 0 holds the headers, column 0 the row numbers. As a model it shows
 // the data rows 1..RowCount-1 as its rows 0..RowCount-2.
 
+#include "calc/Rules.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 
@@ -11,8 +13,9 @@
 class GridStore : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // One header row above one to ten readings.
     static constexpr int MinRows = 2;
-    static constexpr int MaxRows = 11;
+    static constexpr int MaxRows = MaxReadings + 1;
     static constexpr int Columns = 3;
 
     explicit GridStore(QObject *parent = nullptr);

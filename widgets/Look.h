@@ -21,7 +21,6 @@ inline const QColor Purple(128, 0, 128);
 inline const QColor Fuchsia(255, 0, 255);
 inline const QColor Lime(0, 255, 0);
 inline const QColor Silver(192, 192, 192);
-inline const QColor LegendColor(0, 128, 255);
 inline const QColor Series1Color(128, 64, 64);
 
 // The font of a given family ("MS Sans Serif", "System", "Arial", "Times New Roman") at a

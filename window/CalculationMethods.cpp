@@ -97,7 +97,7 @@ void TMainForm::Step2Execute(QObject *) {
 }
 
 void TMainForm::Step3Execute(QObject *) {
-    if (DatGrid->RowCount() < 4)
+    if (DatGrid->RowCount() < MinReadings + 1)
         return;
     if (Proba->currentIndex() < 0 || Proba->currentIndex() > 2)
         throw ENoProbability();

@@ -3,6 +3,7 @@
 
 #include "window/UInaccur.h"
 
+#include "calc/Rules.h"
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
 #include "table/MeasurementGrid.h"
@@ -256,7 +257,7 @@ void TMainForm::createBottomBar() {
     Proba->setInsertPolicy(QComboBox::NoInsert);
     // Typed text stays as typed: inline completion would change it a second time per key.
     Proba->setCompleter(nullptr);
-    Proba->addItems({QStringLiteral("0,90"), QStringLiteral("0,95"), QStringLiteral("0,99")});
+    Proba->addItems(ProbabilityTexts());
     Proba->setCurrentIndex(0);
     Proba->setFrame(false);
     Proba->setFont(Look::font("MS Sans Serif", 11));
