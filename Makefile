@@ -3,12 +3,18 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench test-asan fuzz package format clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: all deps deps-test build run test bench test-asan fuzz package format clean \
+	windows test-windows windows-installer
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+deps-test:
+	@scripts/install-deps test
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -26,17 +32,17 @@ run: deps $(BUILD)/build.ninja
 	    $(BUILD)/mirelo; \
 	fi
 
-test: build
+test: deps-test build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench:
-	@MIRELO_EXTRA_DEPS=1 scripts/install-deps
+	@MIRELO_EXTRA_DEPS=1 scripts/install-deps test
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS) --target mirelo_bench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/mirelo_bench
 
 test-asan:
-	@MIRELO_EXTRA_DEPS=1 scripts/install-deps
+	@MIRELO_EXTRA_DEPS=1 scripts/install-deps test
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRELO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -61,7 +67,27 @@ package:
 	@echo "The package: $$(ls build-package/mirelo_*.deb)"
 
 format:
+	@MIRELO_EXTRA_DEPS=1 scripts/install-deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Mirelo for Windows, cross-built with mingw-w64 against Qt built once from Debian's source
+# into a cache outside the clone (scripts/windows/build-qt, $$MIRELO_QT_WINDOWS).
+windows:
+	@scripts/install-deps windows
+	@qt=$$(scripts/windows/build-qt | tail -n 1) && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
+	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/scripts/windows/mingw-w64.cmake \
+	    -DMIRELO_LINUX_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-installer: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_installer
+
+# The test suite under Wine, the installer installed and removed under Wine, and the Windows
+# build's texts against the Linux build's.
+test-windows: windows-installer build
+	scripts/windows/test-windows $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package $(WINDOWS_BUILD)

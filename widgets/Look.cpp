@@ -1,5 +1,7 @@
 #include "widgets/Look.h"
 
+#include "platform/Platform.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
@@ -33,10 +35,12 @@ const Stand &standFor(const char *family) {
 }
 
 QString resolve(const char *family) {
+    const QString given = QString::fromLatin1(family);
+    if (Platform::asksGivenFontFamilies())
+        return given;
     // The installed families as listed, not hasFamily(): that asks fontconfig to resolve the
     // name as an alias first, which costs a third of the program's start-up.
     static const QStringList installed = QFontDatabase::families();
-    const QString given = QString::fromLatin1(family);
     if (installed.contains(given))
         return given;
     for (const QString &nearest : standFor(family).nearest) {

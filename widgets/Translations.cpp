@@ -1,13 +1,13 @@
 #include "widgets/Translations.h"
 
+#include "platform/Platform.h"
+
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 bool InstallRussianQtTranslation(QCoreApplication *app) {
     auto *translator = new QTranslator(app);
-    if (!translator->load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QStringLiteral("qtbase_ru"), Platform::qtTranslationsPath())) {
         delete translator;
         return false;
     }

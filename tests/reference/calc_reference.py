@@ -6,7 +6,7 @@ Every rounding the program makes is modelled explicitly: to the 64-bit significa
 the decimal texts by their rules. Random cases go through the real window (calc_driver) and
 every text it shows must equal the model's.
 
-    calc_reference.py DRIVER [--cases N] [--seed S]
+    calc_reference.py DRIVER [--cases N] [--seed S] [--emulator RUNNER] [--against DRIVER2]
     calc_reference.py --serve
 
 With --serve the model answers a test that drives the window itself: one JSON line a case
@@ -15,6 +15,9 @@ should show then: "error" (the message, or null), "changed" (false when the wind
 what it showed before), the six result values ("" where the calculation did not get so
 far), the deviation texts written, the chart's points (as hexadecimal doubles) and the
 caption. JSON keeps any text a cell can hold, spaces and tabs included.
+
+With --emulator the driver runs under it (a Windows build under Wine); with --against a second
+driver (the Linux build) gets the same cases, and both must show the same texts.
 """
 
 import argparse
@@ -365,6 +368,8 @@ def main():
     parser.add_argument("--cases", type=int, default=400)
     parser.add_argument("--seed", type=int, default=20261215)
     parser.add_argument("--serve", action="store_true")
+    parser.add_argument("--emulator")
+    parser.add_argument("--against")
     args = parser.parse_args()
     if args.serve:
         return serve()
@@ -373,12 +378,24 @@ def main():
     rng = random.Random(args.seed)
     cases = [random_case(rng) for _ in range(args.cases)]
     stdin = "".join("%d %s\n" % (item, " ".join(readings)) for item, readings in cases)
-    shown = subprocess.run([args.driver], input=stdin, capture_output=True, text=True,
-                           check=True).stdout.splitlines()
+    command = [args.emulator, args.driver] if args.emulator else [args.driver]
+    shown = [line.rstrip("\r") for line in
+             subprocess.run(command, input=stdin, capture_output=True, text=True,
+                            encoding="utf-8", check=True).stdout.splitlines()]
     if len(shown) != len(cases):
         print("driver answered %d of %d cases" % (len(shown), len(cases)))
         return 1
     failed = 0
+    if args.against:
+        other = subprocess.run([args.against], input=stdin, capture_output=True, text=True,
+                               encoding="utf-8", check=True).stdout.splitlines()
+        differ = [(case, a, b) for case, a, b in zip(cases, shown, other) if a != b]
+        for (item, readings), a, b in differ[:5]:
+            print("case: %d %s\n  this build %s\n  the other  %s" % (item, " ".join(readings),
+                                                                      a, b))
+        print("against %s: %d the same, %d different" % (args.against, len(cases) - len(differ),
+                                                        len(differ)))
+        failed += len(differ)
     for (item, readings), got in zip(cases, shown):
         expected = driver_line(calculate(item, readings))
         if got != expected:

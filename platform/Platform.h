@@ -1,0 +1,31 @@
+#pragma once
+// What differs between the systems the program runs on, behind one small interface. CMake
+// builds the one source file for the system built for; nothing else asks which system it is.
+
+#include <QString>
+
+namespace Platform {
+
+// The x87 control word the rules are written for: a 64-bit significand, rounding to nearest
+// and every exception masked (division by zero and overflow are detected by the rules
+// themselves). No system's start-up value is relied on: Windows' x64 convention documents
+// 53 bits at a program's start.
+inline constexpr unsigned short ExtendedControlWord = 0x037F;
+
+// Sets the x87 unit to ExtendedControlWord, and SSE to rounding to nearest with every
+// exception masked and subnormals kept. Called first thing in main().
+void setFloatingPointUnit();
+unsigned short floatingPointControlWord();
+
+// Whether the window's given font families ("MS Sans Serif", "Arial", "Times New Roman",
+// "System") are asked for by name, as on Windows, where the system maps them itself;
+// elsewhere the installed faces nearest in shape stand in for them.
+bool asksGivenFontFamilies();
+
+// The folder that Qt's own Russian texts (qtbase_ru.qm) are loaded from.
+QString qtTranslationsPath();
+
+// Makes a console the program was started from show its UTF-8 output as text.
+void prepareConsoleOutput();
+
+} // namespace Platform
