@@ -54,6 +54,23 @@ int fail(int code, const QString &message) {
     return code;
 }
 
+// The layouts of the three formats, in the writer's own names.
+QString formatsHelp() {
+    return QStringLiteral(
+        "\nФорматы вывода:\n"
+        "  text  строки «величина: значение», отклонения и строка результата — тексты окна.\n"
+        "  tsv   для LibreOffice Calc или Excel с русскими настройками (десятичная запятая):\n"
+        "        два блока с табуляциями через пустую строку, у каждого своя строка\n"
+        "        заголовка и одно число столбцов: «n, x, deviation» и по строке на\n"
+        "        показание; «quantity, value, label» и по строке на величину: probability,\n"
+        "        mean, student, standard_error, absolute_error, relative_error, result.\n"
+        "  json  объект с теми же именами: у каждой величины число (mean) и текст окна\n"
+        "        (mean_text), у строки результата только текст (result_text); readings —\n"
+        "        массив объектов number, reading, reading_text, deviation, deviation_text.\n"
+        "        Число записано кратчайшим текстом, который читается обратно в то же\n"
+        "        значение double; значение вне диапазона double — null.\n");
+}
+
 QString examples() {
     return QStringLiteral(
         "\nПримеры:\n"
@@ -136,18 +153,8 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("вероятность"), ProbabilityTexts().first());
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral(
-            "вид вывода --calc: text — строки «величина: значение», отклонения и строка "
-            "результата, как в окне (по умолчанию); tsv — два блока с табуляциями, каждый со "
-            "своей строкой заголовка: «n, x, deviation» и по строке на показание, пустая "
-            "строка, затем «quantity, value, label» и по строке на величину (probability, "
-            "mean, student, standard_error, absolute_error, relative_error, result); значения "
-            "— тексты окна с десятичной запятой, для LibreOffice Calc или Excel с русскими "
-            "настройками; json — объект с теми же именами: у каждой величины число с точкой "
-            "(mean) и текст окна (mean_text), у строки результата только текст (result_text); "
-            "readings — массив объектов number, reading, reading_text, deviation, "
-            "deviation_text. Число записано кратчайшим текстом, который читается обратно в то "
-            "же значение double; величина вне диапазона double — null"),
+        QStringLiteral("вид вывода --calc: text (по умолчанию), tsv или json; см. «Форматы "
+                       "вывода» ниже"),
         QStringLiteral("формат"), QStringLiteral("text"));
     const QCommandLineOption snapshot(
         QStringLiteral("snapshot"),
@@ -166,7 +173,7 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(UsageError, parser.errorText());
     if (parser.isSet(help)) {
-        write(stdout, parser.helpText() + examples());
+        write(stdout, parser.helpText() + formatsHelp() + examples());
         return Success;
     }
     if (parser.isSet(version)) {
