@@ -64,6 +64,7 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         const int p = SignificantDigits(readings);
         out.digits = p;
         out.mean = NumberText(mean, p);
+        out.meanValue = mean;
         out.reached = Calculation::Mean;
 
         std::vector<double> deviations;
@@ -71,27 +72,32 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         for (const long double value : values) {
             deviations.push_back(DeviationOf(value, mean));
             out.deviations << NumberText(deviations.back(), p + 1);
+            out.deviationValues << deviations.back();
         }
         out.reached = Calculation::Deviations;
         if (stage == Stage::Deviations)
             return out;
 
         out.student = QString::fromStdString(FloatToStr(student));
+        out.studentValue = student;
         out.reached = Calculation::Student;
         // S comes from the deviations as written, not from the exact ones.
         const int rowCount = static_cast<int>(readings.size()) + 1;
         const double dispersion = DispersionOf(SumOfSquares(out.deviations), rowCount);
         out.dispersion = NumberText(dispersion, p - 1);
+        out.dispersionValue = dispersion;
         out.reached = Calculation::Dispersion;
         if (stage == Stage::Dispersion)
             return out;
 
         const long double absolute = static_cast<long double>(dispersion) * student;
         out.absolute = NumberText(absolute, p - 2);
+        out.absoluteValue = static_cast<double>(absolute);
         out.reached = Calculation::Absolute;
         // An error is a magnitude: a negative mean gives a positive relative error.
         const long double relative = Divide(absolute, std::fabs(static_cast<long double>(mean)));
         out.relative = NumberText(relative, p - 2);
+        out.relativeValue = static_cast<double>(relative);
         out.reached = Calculation::Relative;
 
         const QString line = NumberText(mean, p + 1) + QStringLiteral(" ± ") + out.absolute;

@@ -60,6 +60,16 @@ struct Calculation {
     QList<double> chart;
     QString caption;
 
+    // The numbers behind the texts, for the machine formats: the mean, deviations and S as
+    // the stages keep them (doubles), the errors rounded to double from extended precision
+    // (infinite where they lie beyond the double range). Set with their texts.
+    double meanValue = 0.0;
+    QList<double> deviationValues;
+    double studentValue = 0.0;
+    double dispersionValue = 0.0;
+    double absoluteValue = 0.0;
+    double relativeValue = 0.0;
+
     bool has(Part part) const { return reached >= part; }
     void rethrow() const {
         if (error)

@@ -3,15 +3,13 @@
 #include "calc/Calculation.h"
 #include "calc/Errors.h"
 #include "calc/PastedReadings.h"
+#include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTranslator>
 
 #include <cstdio>
@@ -56,6 +54,23 @@ int fail(int code, const QString &message) {
     return code;
 }
 
+// The layouts of the three formats, in the writer's own names.
+QString formatsHelp() {
+    return QStringLiteral(
+        "\nФорматы вывода:\n"
+        "  text  строки «величина: значение», отклонения и строка результата — тексты окна.\n"
+        "  tsv   для LibreOffice Calc или Excel с русскими настройками (десятичная запятая):\n"
+        "        два блока с табуляциями через пустую строку, у каждого своя строка\n"
+        "        заголовка и одно число столбцов: «n, x, deviation» и по строке на\n"
+        "        показание; «quantity, value, label» и по строке на величину: probability,\n"
+        "        mean, student, standard_error, absolute_error, relative_error, result.\n"
+        "  json  объект с теми же именами: у каждой величины число (mean) и текст окна\n"
+        "        (mean_text), у строки результата только текст (result_text); readings —\n"
+        "        массив объектов number, reading, reading_text, deviation, deviation_text.\n"
+        "        Число записано кратчайшим текстом, который читается обратно в то же\n"
+        "        значение double; значение вне диапазона double — null.\n");
+}
+
 QString examples() {
     return QStringLiteral(
         "\nПримеры:\n"
@@ -63,48 +78,6 @@ QString examples() {
         "  printf '12.31\\n12.35\\n12.29\\n' | mirelo --calc --format json\n"
         "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте,\n"
         "2 — ошибка в параметрах.\n");
-}
-
-QString textOutput(const QStringList &readings, const Calculation &c) {
-    const QStringList values{c.mean, c.student, c.dispersion, c.absolute, c.relative, c.result};
-    QString out;
-    for (qsizetype i = 0; i < ResultKey::All.size(); ++i)
-        out += ResultKey::All.at(i) + QStringLiteral(": ") + values.at(i) + u'\n';
-    out += QStringLiteral("Отклонения (x - <x>):\n");
-    for (qsizetype i = 0; i < readings.size(); ++i)
-        out += QString::number(i + 1) + u'\t' + readings.at(i) + u'\t' + c.deviations.at(i) + u'\n';
-    return out + c.result + u'\n';
-}
-
-// The window's table (number, reading, deviation), then one row per result: its key and its
-// value, as the window's result list shows them.
-QString tsvOutput(const QString &probability, const QStringList &readings, const Calculation &c) {
-    QString out = QStringLiteral("№ опыта\tх\tx - <x>\n");
-    for (qsizetype i = 0; i < readings.size(); ++i)
-        out += QString::number(i + 1) + u'\t' + readings.at(i) + u'\t' + c.deviations.at(i) + u'\n';
-    out += QStringLiteral("Доверительная вероятность\t") + probability + u'\n';
-    const QStringList values{c.mean, c.student, c.dispersion, c.absolute, c.relative, c.result};
-    for (qsizetype i = 0; i < ResultKey::All.size(); ++i)
-        out += ResultKey::All.at(i) + u'\t' + values.at(i) + u'\n';
-    return out;
-}
-
-QString jsonOutput(const QString &probability, const QStringList &readings, const Calculation &c) {
-    QJsonArray rows;
-    for (qsizetype i = 0; i < readings.size(); ++i)
-        rows.append(QJsonObject{{QStringLiteral("reading"), readings.at(i)},
-                                {QStringLiteral("deviation"), c.deviations.at(i)}});
-    const QJsonObject object{
-        {QStringLiteral("probability"), probability},
-        {QStringLiteral("readings"), rows},
-        {QStringLiteral("mean"), c.mean},
-        {QStringLiteral("student"), c.student},
-        {QStringLiteral("dispersion"), c.dispersion},
-        {QStringLiteral("absolute"), c.absolute},
-        {QStringLiteral("relative"), c.relative},
-        {QStringLiteral("result"), c.result},
-    };
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QStringList readingsFrom(const QStringList &positional) {
@@ -140,13 +113,13 @@ int calculate(const QString &probabilityText, const QString &format,
     } catch (const std::exception &e) {
         return fail(Failure, WithFullStop(QString::fromUtf8(e.what())));
     }
-    const QString &probability = ProbabilityTexts().at(item);
+    const CalculationRecord record{readings, ProbabilityTexts().at(item), c};
     if (format == u"tsv")
-        write(stdout, tsvOutput(probability, readings, c));
+        write(stdout, ResultsTsv(record));
     else if (format == u"json")
-        write(stdout, jsonOutput(probability, readings, c));
+        write(stdout, ResultsJson(record));
     else
-        write(stdout, textOutput(readings, c));
+        write(stdout, ResultsText(record));
     return Success;
 }
 
@@ -180,13 +153,8 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("вероятность"), ProbabilityTexts().first());
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral(
-            "вид вывода --calc: text — строки «величина: значение», отклонения и строка "
-            "результата (по умолчанию); tsv — таблица с табуляциями для LibreOffice Calc или "
-            "Excel с русскими настройками (десятичная запятая): строка заголовка «№ опыта, х, "
-            "x - <x>», по строке на показание, затем строки «величина, значение»; json — объект "
-            "probability, readings (reading, deviation), mean, student, dispersion, absolute, "
-            "relative, result, все значения строками"),
+        QStringLiteral("вид вывода --calc: text (по умолчанию), tsv или json; см. «Форматы "
+                       "вывода» ниже"),
         QStringLiteral("формат"), QStringLiteral("text"));
     const QCommandLineOption snapshot(
         QStringLiteral("snapshot"),
@@ -205,7 +173,7 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(UsageError, parser.errorText());
     if (parser.isSet(help)) {
-        write(stdout, parser.helpText() + examples());
+        write(stdout, parser.helpText() + formatsHelp() + examples());
         return Success;
     }
     if (parser.isSet(version)) {

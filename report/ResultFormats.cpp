@@ -10,11 +10,19 @@
 
 namespace {
 
-// Escaped for HTML; a run of spaces stays as wide as in the window.
+// Escaped for HTML; a run of spaces stays as wide as in the window: every space after the
+// first of a run is a no-break space, which neither a browser nor a spreadsheet folds.
 QString html(const QString &text) {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
-    return escaped;
+    const QString escaped = text.toHtmlEscaped();
+    QString out;
+    out.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == u' ' && i > 0 && escaped[i - 1] == u' ')
+            out += QStringLiteral("&nbsp;");
+        else
+            out += escaped[i];
+    }
+    return out;
 }
 
 QString cell(const char *tag, const QString &text) {
@@ -56,27 +64,7 @@ QString document(const QString &title, const QString &body) {
         .arg(html(title), body);
 }
 
-QString csvField(const QString &text) {
-    static const QString special = QStringLiteral(";\"\r\n");
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString csvLine(const QStringList &fields) {
-    QStringList quoted;
-    for (const QString &field : fields)
-        quoted << csvField(field);
-    return quoted.join(u';') + QStringLiteral("\r\n");
-}
-
 } // namespace
-
-QString ReportDateText(const QDateTime &time) {
-    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-}
 
 QString ResultRowsText(const ResultSheet &sheet) {
     QString out;
@@ -86,19 +74,26 @@ QString ResultRowsText(const ResultSheet &sheet) {
 }
 
 QString ResultText(const ResultSheet &sheet) {
-    QString out = sheet.headers.join(u'\t') + u'\n';
-    for (const ResultSheet::Reading &r : sheet.readings)
-        out += r.number + u'\t' + r.value + u'\t' + r.deviation + u'\n';
-    if (!sheet.hasResults())
-        return out;
-    out += ProbabilityKey + u'\t' + sheet.probability + u'\n' + ResultRowsText(sheet);
-    if (!sheet.resultLine.isEmpty())
-        out += sheet.resultLine + u'\n';
-    return out;
+    return ResultTableText(sheet.record);
 }
 
 QString ResultHtml(const ResultSheet &sheet) {
-    return document(ReportTitle, tables(sheet, true));
+    const QList<QStringList> rows = ResultTable(sheet.record);
+    qsizetype columns = 0;
+    for (const QStringList &row : rows)
+        columns = std::max(columns, row.size());
+    QString table = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                                   "style=\"border-collapse:collapse\">\n");
+    for (const QStringList &row : rows) {
+        // The titles as header cells; every row as wide as the widest, so that the table is a
+        // rectangle.
+        const bool titles = row == ReadingTitles || row == ResultTitles;
+        table += QStringLiteral("<tr>");
+        for (qsizetype c = 0; c < columns; ++c)
+            table += cell(titles && c < row.size() ? "th" : "td", row.value(c));
+        table += QStringLiteral("</tr>\n");
+    }
+    return document(ReportTitle, table + QStringLiteral("</table>\n"));
 }
 
 QString ReportHtml(const ResultSheet &sheet) {
@@ -128,20 +123,5 @@ QString ReportHtml(const ResultSheet &sheet) {
 }
 
 QString ResultCsv(const ResultSheet &sheet) {
-    QString out = csvLine({ReportTitle});
-    out += csvLine({QStringLiteral("Дата и время"), ReportDateText(sheet.created)});
-    out += csvLine({ProbabilityKey, sheet.probability});
-    out += csvLine({QStringLiteral("Число опытов"), QString::number(sheet.readings.size())});
-    out += QStringLiteral("\r\n") + csvLine(sheet.headers);
-    for (const ResultSheet::Reading &r : sheet.readings)
-        out += csvLine({r.number, r.value, r.deviation});
-    const auto results = sheet.shownResults();
-    if (!results.isEmpty()) {
-        out += QStringLiteral("\r\n");
-        for (const auto &[key, value] : results)
-            out += csvLine({key, value});
-    }
-    if (!sheet.resultLine.isEmpty())
-        out += QStringLiteral("\r\n") + csvLine({sheet.resultLine});
-    return out;
+    return ResultsCsv(sheet.record, sheet.created);
 }

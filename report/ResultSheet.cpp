@@ -18,6 +18,25 @@ QList<std::pair<QString, QString>> ResultSheet::shownResults() const {
     return shown;
 }
 
+ResultSheet SheetOf(const CalculationRecord &record, const QDateTime &created) {
+    const Calculation &c = record.calculation;
+    ResultSheet sheet;
+    sheet.record = record;
+    sheet.created = created;
+    sheet.probability = record.probability;
+    sheet.headers = ReadingTitles;
+    for (qsizetype i = 0; i < record.readings.size(); ++i)
+        sheet.readings.append(
+            {QString::number(i + 1), record.readings.at(i), c.deviations.value(i)});
+    for (const ResultField &field : ResultFields(record).mid(1))
+        sheet.results.append({field.label, field.text});
+    if (c.has(Calculation::Result))
+        sheet.resultLine = c.result;
+    if (c.has(Calculation::Caption))
+        sheet.caption = c.caption;
+    return sheet;
+}
+
 bool ResultSheet::hasChart() const {
     if (!chart)
         return false;

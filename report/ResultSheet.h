@@ -1,8 +1,10 @@
 #pragma once
-// What the window shows of one calculation, as texts, for the clipboard and the report: the
-// window fills it from its controls, the report layer only reads it.
+// One calculation as the report shows it: the record it comes from and its texts, with the
+// chart that plots it. The window makes it from the calculation it keeps; the report layer
+// only reads it.
 
 #include "calc/Errors.h"
+#include "calc/ResultWriter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,8 +15,6 @@
 
 class DeviationChart;
 
-inline const QString ReportTitle = QStringLiteral("Расчёт погрешности прямого измерения");
-
 struct ResultSheet {
     struct Reading {
         QString number;
@@ -22,6 +22,8 @@ struct ResultSheet {
         QString deviation;
     };
 
+    // What the texts below are made from.
+    CalculationRecord record;
     QDateTime created;
     QString probability;
     // The table's three column titles, trimmed.
@@ -43,8 +45,18 @@ struct ResultSheet {
     QList<std::pair<QString, QString>> shownResults() const;
 };
 
+// The sheet of `record`: the readings with their deviations, the result list's rows, the
+// result line and the caption as far as the calculation reached. No chart.
+ResultSheet SheetOf(const CalculationRecord &record, const QDateTime &created);
+
 // A copy or a report asked for before any result.
 class ENoResults : public EMireloError {
 public:
     ENoResults() : EMireloError("Результатов пока нет: нажмите «Расчитать»") {}
+};
+
+// A copy or a report asked for after the table changed without a new calculation.
+class EReadingsChanged : public EMireloError {
+public:
+    EReadingsChanged() : EMireloError("Показания изменились после расчёта: нажмите «Расчитать»") {}
 };

@@ -92,7 +92,10 @@ QColor MeasurementGrid::FontColor() const {
 void MeasurementGrid::submitEdit() {
     if (QWidget *editor = m_delegate->editor()) {
         commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // Several lines committed are pasted, and the paste moves the current cell: the view
+        // has then closed the editor of the cell it left.
+        if (m_delegate->editor() == editor)
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+#include <tuple>
+
 namespace {
 
 const QStringList &Keys = Fixture::Keys;
@@ -57,6 +60,12 @@ Run runProgram(const QString &program, const QStringList &arguments, const QByte
 Run run(const QStringList &arguments, const QByteArray &input = QByteArray(),
         const QProcessEnvironment &environment = withoutDisplay()) {
     return runProgram(QStringLiteral(MIRELO_PROGRAM), arguments, input, environment);
+}
+
+// A double written with the digits that tell every double apart: QCOMPARE on doubles would
+// allow a difference.
+QString exactly(double value) {
+    return QString::number(value, 'g', 17);
 }
 
 QStringList lines(const QString &text) {
@@ -135,23 +144,25 @@ void CommandLineTest::runs_data() {
                {"-12,31", "-12,35", "-12,29", "-12,33", "-12,30"},
                {"0,006", "-0,034", "0,026", "-0,014", "0,016"})
         << QString();
-    QTest::newRow("tsv: the table, then the results")
+    QTest::newRow("tsv: two blocks, each under its own ASCII titles")
         << QStringList{"--calc", "--format", "tsv",   "--probability", "0,99",
                        "12,31",  "12,35",    "12,29", "12,33",         "12,30"}
         << QByteArray() << 0
-        << QStringList{"№ опыта\tх\tx - <x>",
+        << QStringList{"n\tx\tdeviation",
                        "1\t12,31\t-0,006",
                        "2\t12,35\t0,034",
                        "3\t12,29\t-0,026",
                        "4\t12,33\t0,014",
                        "5\t12,30\t-0,016",
-                       "Доверительная вероятность\t0,99",
-                       Keys.at(0) + "\t12,32",
-                       Keys.at(1) + "\t4,604",
-                       Keys.at(2) + "\t0,0108",
-                       Keys.at(3) + "\t0,05",
-                       Keys.at(4) + "\t0,004",
-                       Keys.at(5) + "\tx = 12,316 ± 0,05;   0,004"}
+                       "",
+                       "quantity\tvalue\tlabel",
+                       "probability\t0,99\tДоверительная вероятность",
+                       "mean\t12,32\t" + Keys.at(0),
+                       "student\t4,604\t" + Keys.at(1),
+                       "standard_error\t0,0108\t" + Keys.at(2),
+                       "absolute_error\t0,05\t" + Keys.at(3),
+                       "relative_error\t0,004\t" + Keys.at(4),
+                       "result\tx = 12,316 ± 0,05;   0,004\t" + Keys.at(5)}
         << QString();
 
     const QStringList none;
@@ -254,17 +265,20 @@ void CommandLineTest::json() {
     const QJsonDocument document = QJsonDocument::fromJson(r.out.toUtf8(), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonObject object = document.object();
-    QCOMPARE(object.value("probability").toString(), probability);
-    const QStringList fields{"mean", "student", "dispersion", "absolute", "relative", "result"};
+    QCOMPARE(object.value("probability_text").toString(), probability);
+    QCOMPARE(exactly(object.value("probability").toDouble()),
+             exactly(probability.replace(u',', u'.').toDouble()));
+    const QStringList fields{"mean",           "student",        "standard_error",
+                             "absolute_error", "relative_error", "result"};
     QStringList shown;
     for (const QString &field : fields)
-        shown << object.value(field).toString();
+        shown << object.value(field + "_text").toString();
     QCOMPARE(shown, values);
     QStringList shownReadings;
     QStringList shownDeviations;
     for (const QJsonValue row : object.value("readings").toArray()) {
-        shownReadings << row.toObject().value("reading").toString();
-        shownDeviations << row.toObject().value("deviation").toString();
+        shownReadings << row.toObject().value("reading_text").toString();
+        shownDeviations << row.toObject().value("deviation_text").toString();
     }
     QCOMPARE(shownReadings, readings);
     QCOMPARE(shownDeviations, deviations);
@@ -361,16 +375,38 @@ void CommandLineTest::matchesTheRules() {
     }
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
-    const QJsonObject object = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    const QStringList expected{c.mean, c.student, c.dispersion, c.absolute, c.relative, c.result};
-    QStringList shown;
-    for (const char *field : {"mean", "student", "dispersion", "absolute", "relative", "result"})
-        shown << object.value(QString::fromLatin1(field)).toString();
-    QCOMPARE(shown, expected);
-    QStringList shownDeviations;
-    for (const QJsonValue row : object.value("readings").toArray())
-        shownDeviations << row.toObject().value("deviation").toString();
-    QCOMPARE(shownDeviations, c.deviations);
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    // Every text as the window writes it, and every number the very double behind it.
+    const QList<std::tuple<const char *, QString, std::optional<double>>> expected{
+        {"mean", c.mean, c.meanValue},
+        {"student", c.student, c.studentValue},
+        {"standard_error", c.dispersion, c.dispersionValue},
+        {"absolute_error", c.absolute, c.absoluteValue},
+        {"relative_error", c.relative, c.relativeValue},
+        {"result", c.result, std::nullopt}};
+    for (const auto &[name, text, value] : expected) {
+        const QString key = QString::fromLatin1(name);
+        QCOMPARE(object.value(key + "_text").toString(), text);
+        if (value) {
+            QVERIFY2(object.value(key).isDouble(), name);
+            QCOMPARE(exactly(object.value(key).toDouble()), exactly(*value));
+        } else {
+            QVERIFY2(!object.contains(key), name);
+        }
+    }
+    const QJsonArray rows = object.value("readings").toArray();
+    QCOMPARE(rows.size(), readings.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows.at(i).toObject();
+        QCOMPARE(row.value("number").toInt(), i + 1);
+        QCOMPARE(row.value("reading_text").toString(), readings.at(i));
+        QCOMPARE(exactly(row.value("reading").toDouble()),
+                 exactly(static_cast<double>(ReadingValue(readings.at(i)))));
+        QCOMPARE(row.value("deviation_text").toString(), c.deviations.at(i));
+        QCOMPARE(exactly(row.value("deviation").toDouble()), exactly(c.deviationValues.at(i)));
+    }
 }
 
 void CommandLineTest::snapshotOpensTheWindow() {

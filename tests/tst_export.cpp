@@ -2,6 +2,9 @@
 // list, the caption and the chart, the keys Ctrl+C, Ctrl+Shift+C, Ctrl+S and Ctrl+P, and what
 // arrives on the clipboard, in the saved files and on the printed page.
 
+#include "calc/DecimalText.h"
+#include "calc/Errors.h"
+#include "support/CalcSheet.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -24,15 +28,18 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString NoResults = u"Результатов пока нет: нажмите «Расчитать»."_s;
+const QString ReadingsChanged = u"Показания изменились после расчёта: нажмите «Расчитать»."_s;
 const QString Sentinel = u"что было в буфере"_s;
 
 const QStringList &ThreeLines = Fixture::ThreeReadingsCopied;
@@ -59,6 +66,37 @@ QStringList tableTexts(const QString &html) {
         }
     }
     return rows;
+}
+
+// The lines of a copied text as the rows of one table three cells wide, as the HTML holds them.
+QStringList rectangle(const QStringList &lines) {
+    QStringList rows;
+    for (const QString &line : lines) {
+        if (&line == &lines.back() && line.isEmpty())
+            break;
+        QStringList cells = line.split(u'\t');
+        while (cells.size() < 3)
+            cells << QString();
+        rows << cells.join(u'\t');
+    }
+    return rows;
+}
+
+// A cell as Calc holds it: a text that is a number by the reading rules as that number, any
+// other text as the same text.
+void checkCell(const CalcSheet::Cell &cell, const QString &text, const QString &where) {
+    std::optional<double> number;
+    try {
+        number = static_cast<double>(StrToFloat(text.toStdString()));
+    } catch (const EConvertError &) {
+    }
+    if (number) {
+        QVERIFY2(cell.type == u"float"_s, qPrintable(where + u" is "_s + cell.type));
+        QCOMPARE(cell.value, *number);
+    } else {
+        QVERIFY2(cell.type == u"string"_s, qPrintable(where + u" is "_s + cell.type));
+        QCOMPARE(cell.text, text);
+    }
 }
 
 QString fileText(const QString &path) {
@@ -91,6 +129,11 @@ private slots:
     void printReport();
     void chartPicture_data();
     void chartPicture();
+    void exportAfterTableChange_data();
+    void exportAfterTableChange();
+    void csvOpensInCalc_data();
+    void csvOpensInCalc();
+    void copiedHtmlOpensInCalc();
 
 private:
     void enterReadings(const QStringList &readings);
@@ -99,6 +142,10 @@ private:
     QMenu *openMenu(const QString &source);
     void choose(QMenu *menu, const QString &text);
     void run(const QString &command);
+    // Changes the table the way a user does: "edit", "open edit", …
+    void changeTable(const QString &change);
+    void type(const QString &text);
+    void press(Qt::Key key);
 
     std::unique_ptr<ErrorRecorder> errors;
     std::unique_ptr<TMainForm> form;
@@ -254,13 +301,15 @@ void ExportTest::copyResults_data() {
     QTest::addColumn<QStringList>("tables");
     QTest::newRow("calculated, from the caption")
         << QStringList{u"1,5"_s, u"1,6"_s, u"1,7"_s} << u"LbResult"_s << QStringList{} << ThreeLines
-        << ThreeLines.mid(0, 11);
+        << rectangle(ThreeLines);
     // The relative error divides by a zero mean: what the window shows up to there is
     // copied.
     const QStringList stopped{u"№ опыта\tх\tx - <x>"_s,
                               u"1\t-1\t-1"_s,
                               u"2\t0\t0"_s,
                               u"3\t1\t1"_s,
+                              QString(),
+                              u"Параметр\tЗначение"_s,
                               u"Доверительная вероятность\t0,90"_s,
                               u"Среднее арифметическое  <x>\t0"_s,
                               u"Коэффициент Стьюдента  t\t2,92"_s,
@@ -269,7 +318,7 @@ void ExportTest::copyResults_data() {
     QTest::newRow("stopped by a zero mean, from the list")
         << QStringList{u"-1"_s, u"0"_s, u"1"_s} << u"ResList"_s
         << QStringList{u"Нецелочисленное деление на ноль."_s} << stopped + QStringList{QString()}
-        << stopped;
+        << rectangle(stopped);
 }
 
 void ExportTest::copyResults() {
@@ -297,7 +346,7 @@ void ExportTest::copyKeys_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("Ctrl+C on the result list: its rows")
-        << u"ResList"_s << u"Ctrl+C"_s << ThreeLines.mid(5, 6) + QStringList{QString()};
+        << u"ResList"_s << u"Ctrl+C"_s << ThreeLines.mid(7, 6) + QStringList{QString()};
     QTest::newRow("Ctrl+Shift+C anywhere: the whole result")
         << u"DatGrid"_s << u"Ctrl+Shift+C"_s << ThreeLines;
     QTest::newRow("Ctrl+C on the table stays the table's own")
@@ -398,7 +447,7 @@ void ExportTest::saveReport() {
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
     } else if (written.endsWith(u".html"_s)) {
         const QString html = fileText(path);
-        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(5, 6)));
+        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 6)));
         QTextDocument document;
         document.setHtml(html);
         QVERIFY(document.toPlainText().contains(u"Результат: X = 1,6 ± 0,17;  0,11"_s));
@@ -409,9 +458,11 @@ void ExportTest::saveReport() {
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s);
-        QCOMPARE(lines.value(2), u"Доверительная вероятность;0,90"_s);
-        QCOMPARE(lines.mid(5, 4), QStringList({u"№ опыта;х;x - <x>"_s, u"1;1,5;-0,1"_s,
-                                               u"2;1,6;1,332E-16"_s, u"3;1,7;0,1"_s}));
+        QCOMPARE(lines.value(2), u"Число опытов;3"_s);
+        QCOMPARE(lines.mid(4, 4),
+                 QStringList({u"№ опыта;х;x - <x>"_s, u"1;\"1,5\";\"-0,1\""_s,
+                              u"2;\"1,6\";\"1,332E-16\""_s, u"3;\"1,7\";\"0,1\""_s}));
+        QVERIFY(lines.contains(u"Доверительная вероятность;\"0,90\""_s));
         QVERIFY(lines.contains(u"Результат;\"x = 1,6 ± 0,17;   0,11\""_s));
     }
 }
@@ -483,6 +534,233 @@ void ExportTest::chartPicture() {
     QVERIFY(QSvgRenderer(path).isValid());
     QCOMPARE(QSvgRenderer(path).viewBox(), QRect(QPoint(0, 0), form->Chart1->size()));
     QVERIFY(fileText(path).contains(u"stroke=\"#804040\""_s));
+}
+
+void ExportTest::type(const QString &text) {
+    for (const QChar ch : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, ch.toLatin1());
+    }
+}
+
+void ExportTest::press(Qt::Key key) {
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, key);
+}
+
+void ExportTest::changeTable(const QString &change) {
+    MeasurementGrid *grid = form->DatGrid;
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    if (change == u"none"_s)
+        return;
+    if (change.contains(u"edit"_s)) {
+        grid->setRow(2);
+        if (change.contains(u"same"_s)) {
+            // The editor opens on the reading and leaves it as it is.
+            press(Qt::Key_F2);
+        } else {
+            type(u"1,65"_s);
+        }
+        QVERIFY(grid->isEditing());
+        if (change.contains(u"Tab"_s)) {
+            press(Qt::Key_Tab);
+            QCOMPARE(grid->Cells(1, 2), u"1,65"_s);
+        }
+    } else if (change == u"Esc"_s) {
+        press(Qt::Key_Escape);
+    } else if (change == u"Enter"_s) {
+        press(Qt::Key_Return);
+    } else if (change == u"mode"_s) {
+        QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    } else if (change.startsWith(u"refresh"_s)) {
+        QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+        if (change.endsWith(u"calculate"_s))
+            QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    } else {
+        QFAIL(qPrintable(u"no change "_s + change));
+    }
+}
+
+void ExportTest::exportAfterTableChange_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("readingCount");
+    // The readings the export describes; empty where it must refuse.
+    struct Change {
+        const char *name;
+        const char *readings;
+    };
+    const Change changes[]{{"none", "4"},
+                           {"edit committed by Tab", ""},
+                           {"edit left open", ""},
+                           {"edit left open, same reading", "4"},
+                           {"Esc", ""},
+                           {"Enter", ""},
+                           {"mode", ""},
+                           {"refresh", ""},
+                           {"refresh, calculate", "4"}};
+    const char *commands[]{"Ctrl+Shift+C", "menu LbResult|Копировать результаты", "Ctrl+S",
+                           "Ctrl+P", "menu Chart1|Сохранить график…"};
+    for (const Change &change : changes) {
+        for (const char *command : commands) {
+            QTest::addRow("%s, then %s", change.name, command)
+                << QString::fromLatin1(change.name) << QString::fromUtf8(command)
+                << QString::fromLatin1(change.readings);
+        }
+    }
+}
+
+// Each export describes the one calculation the window shows, with the table it was computed
+// from, or refuses when the table has changed since; an edit still open counts as made.
+void ExportTest::exportAfterTableChange() {
+    QFETCH(QString, change);
+    QFETCH(QString, command);
+    QFETCH(QString, readingCount);
+    calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s, u"1,8"_s});
+    QTRY_COMPARE(form->LbResult->text(), u"Результат: X = 1,65 ± 0,15;  0,092"_s);
+    changeTable(change);
+    savePath = dir->filePath(u"вывод"_s);
+    saveFilter = command.contains(u"график"_s) ? u"PNG (*.png)"_s : u"PDF (*.pdf)"_s;
+    printPath = dir->filePath(u"печать.pdf"_s);
+    run(command);
+    QVERIFY(!form->DatGrid->isEditing());
+
+    if (readingCount.isEmpty()) {
+        QTRY_COMPARE(errors->texts, QStringList{ReadingsChanged});
+        QCOMPARE(QGuiApplication::clipboard()->text(), Sentinel);
+        QCOMPARE(asked, QStringList());
+        QVERIFY(QDir(dir->path()).isEmpty());
+        return;
+    }
+    if (command.contains(u"Копировать"_s) || command.endsWith(u"+C"_s)) {
+        QTRY_VERIFY(QGuiApplication::clipboard()->text() != Sentinel);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.mid(0, 5),
+                 QStringList({u"№ опыта\tх\tx - <x>"_s, u"1\t1,5\t-0,15"_s, u"2\t1,6\t-0,05"_s,
+                              u"3\t1,7\t0,05"_s, u"4\t1,8\t0,15"_s}));
+        QVERIFY(lines.contains(u"Коэффициент Стьюдента  t\t2,353"_s));
+    } else if (command.contains(u"график"_s)) {
+        QTRY_VERIFY(QFileInfo::exists(savePath + u".png"_s));
+    } else {
+        const QString path = command == u"Ctrl+P"_s ? printPath : savePath + u".pdf"_s;
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QString error;
+        const QString text = PdfText::lines(path, &error).join(u'\n');
+        QCOMPARE(error, QString());
+        for (const QString &expected :
+             {u"Число опытов: "_s + readingCount, u"4 1,8 0,15"_s,
+              u"Коэффициент Стьюдента t 2,353"_s, u"Результат: X = 1,65 ± 0,15; 0,092"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
+    }
+    QCOMPARE(errors->texts, QStringList());
+}
+
+void ExportTest::csvOpensInCalc_data() {
+    QTest::addColumn<QString>("filter");
+    // The options of Calc's import dialog as a fresh profile has them, which a double-click
+    // shows: comma, semicolon and tab ticked, formulas not evaluated.
+    QTest::newRow("double-click: the dialog's first settings")
+        << u"CSV:44/59/9,34,76,1,,0,false,false,false,false,false,false,false"_s;
+    QTest::newRow("semicolon filter") << u"CSV:59,34,76,1"_s;
+}
+
+// The CSV saved from the window, opened by Calc under a Russian locale: every number in its
+// own cell as a number, every text as it was written.
+void ExportTest::csvOpensInCalc() {
+    QFETCH(QString, filter);
+    if (const QString missing = CalcSheet::unavailable(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QStringList readings{u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s};
+    calculate(readings);
+    QTRY_VERIFY(!form->LbResult->text().isEmpty());
+    form->Proba->setCurrentIndex(1);
+    QTRY_COMPARE(form->ResList->Values(Fixture::Keys[5]), u"x = 12,316 ± 0,03;   0,0024"_s);
+    savePath = dir->filePath(u"расчёт.csv"_s);
+    run(u"Ctrl+S"_s);
+    QTRY_VERIFY(QFileInfo::exists(savePath));
+    QCOMPARE(errors->texts, QStringList());
+
+    QString error;
+    const CalcSheet::Rows rows = CalcSheet::open(savePath, filter, &error);
+    QCOMPARE(error, QString());
+    // As the window shows them: numbers and texts.
+    const QList<QStringList> expected{{u"Расчёт погрешности прямого измерения"_s},
+                                      {u"Дата и время"_s, u"<date>"_s},
+                                      {u"Число опытов"_s, u"5"_s},
+                                      {},
+                                      {u"№ опыта"_s, u"х"_s, u"x - <x>"_s},
+                                      {u"1"_s, u"12,31"_s, u"-0,006"_s},
+                                      {u"2"_s, u"12,35"_s, u"0,034"_s},
+                                      {u"3"_s, u"12,29"_s, u"-0,026"_s},
+                                      {u"4"_s, u"12,33"_s, u"0,014"_s},
+                                      {u"5"_s, u"12,30"_s, u"-0,016"_s},
+                                      {},
+                                      {u"Параметр"_s, u"Значение"_s},
+                                      {u"Доверительная вероятность"_s, u"0,95"_s},
+                                      {Fixture::Keys[0], u"12,32"_s},
+                                      {Fixture::Keys[1], u"2,776"_s},
+                                      {Fixture::Keys[2], u"0,0108"_s},
+                                      {Fixture::Keys[3], u"0,03"_s},
+                                      {Fixture::Keys[4], u"0,0024"_s},
+                                      {Fixture::Keys[5], u"x = 12,316 ± 0,03;   0,0024"_s}};
+    QCOMPARE(rows.size(), expected.size());
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+        QCOMPARE(rows[r].size(), expected[r].size());
+        for (qsizetype c = 0; c < expected[r].size(); ++c) {
+            const CalcSheet::Cell &cell = rows[r][c];
+            const QString &text = expected[r][c];
+            const QString where = u"row %1, column %2: "_s.arg(r + 1).arg(c + 1) + text;
+            QVERIFY2(!cell.merged, qPrintable(where));
+            // A date where the import detects special numbers, its text where not.
+            if (text == u"<date>"_s) {
+                QVERIFY2(cell.type == u"date"_s || cell.type == u"string"_s,
+                         qPrintable(where + u" is "_s + cell.type));
+                continue;
+            }
+            checkCell(cell, text, where);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+// The copy's HTML, as Calc imports it: one rectangle, a value a cell, the numbers as numbers,
+// the same cells as the copy's text.
+void ExportTest::copiedHtmlOpensInCalc() {
+    if (const QString missing = CalcSheet::unavailable(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
+    QTRY_VERIFY(!form->LbResult->text().isEmpty());
+    run(u"Ctrl+Shift+C"_s);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QTRY_VERIFY(data->text() != Sentinel);
+    const QString path = dir->filePath(u"copy.html"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data->html().toUtf8());
+    file.close();
+
+    QString error;
+    const CalcSheet::Rows rows = CalcSheet::open(path, u"HTML (StarCalc)"_s, &error);
+    QCOMPARE(error, QString());
+    QStringList lines = data->text().split(u'\n');
+    lines.removeLast();
+    QCOMPARE(rows.size(), lines.size());
+    for (qsizetype r = 0; r < lines.size(); ++r) {
+        const QStringList texts = lines[r].isEmpty() ? QStringList() : lines[r].split(u'\t');
+        QCOMPARE(rows[r].size(), texts.size());
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            const CalcSheet::Cell &cell = rows[r][c];
+            const QString where = u"row %1, column %2: "_s.arg(r + 1).arg(c + 1) + texts[c];
+            QVERIFY2(!cell.merged, qPrintable(where));
+            checkCell(cell, texts[c], where);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
 }
 
 QTEST_MAIN(ExportTest)

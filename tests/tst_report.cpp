@@ -2,11 +2,13 @@
 // it, the PDF page read back with poppler's tools, the chart's picture files and the messages
 // of files that cannot be written.
 
+#include "calc/Calculation.h"
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
 #include "report/ReportFiles.h"
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
+#include "report/ResultSheet.h"
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
 
@@ -35,19 +37,27 @@ const QStringList ThreeValues{u"1,6"_s,  u"2,92"_s, u"0,058"_s,
 // The chart's heading and its legend, as the page shows them.
 const QStringList ChartTexts{u"Разброс результатов измерений"_s, u"(x - <x>)"_s};
 
+// The sheet of a calculation of `readings` that wrote `deviations` and the first of `values`
+// (the result list's rows in order), as far as they go.
 ResultSheet sheetOf(const QStringList &readings, const QStringList &deviations,
                     const QStringList &values, const DeviationChart *chart = nullptr) {
-    ResultSheet sheet;
-    sheet.created = QDateTime(QDate(2026, 3, 7), QTime(9, 5));
-    sheet.probability = u"0,90"_s;
-    sheet.headers = Headers;
-    for (qsizetype i = 0; i < readings.size(); ++i)
-        sheet.readings.append({QString::number(i + 1), readings[i], deviations.value(i)});
-    for (qsizetype i = 0; i < Fixture::Keys.size(); ++i)
-        sheet.results.append({Fixture::Keys[i], values.value(i)});
-    sheet.resultLine = values.value(5);
-    if (!sheet.resultLine.isEmpty())
-        sheet.caption = u"Результат: X = 1,6 ± 0,17;  0,11"_s;
+    Calculation c;
+    const QList<Calculation::Part> parts{Calculation::Mean,       Calculation::Student,
+                                         Calculation::Dispersion, Calculation::Absolute,
+                                         Calculation::Relative,   Calculation::Caption};
+    if (!values.isEmpty())
+        c.reached = parts.at(values.size() - 1);
+    c.mean = values.value(0);
+    c.deviations = deviations;
+    c.student = values.value(1);
+    c.dispersion = values.value(2);
+    c.absolute = values.value(3);
+    c.relative = values.value(4);
+    c.result = values.value(5);
+    if (!c.result.isEmpty())
+        c.caption = u"Результат: X = 1,6 ± 0,17;  0,11"_s;
+    ResultSheet sheet =
+        SheetOf({readings, u"0,90"_s, c}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
     sheet.chartCaption = u"Разброс результатов измерений"_s;
     sheet.chart = chart;
     return sheet;
@@ -125,22 +135,23 @@ void ReportTest::plainText_data() {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("deviations");
     QTest::addColumn<QStringList>("lines");
+    const QStringList titles{u"№ опыта\tх\tx - <x>"_s};
     QTest::newRow("complete calculation")
         << ThreeValues << QStringList{u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}
         << Fixture::ThreeReadingsCopied;
     QTest::newRow("stopped after the mean: the rest left out")
         << QStringList{u"1,6"_s} << QStringList{u"-0,1"_s}
-        << QStringList{u"№ опыта\tх\tx - <x>"_s,
-                       u"1\t1,5\t-0,1"_s,
-                       u"2\t1,6\t"_s,
-                       u"3\t1,7\t"_s,
-                       u"Доверительная вероятность\t0,90"_s,
-                       u"Среднее арифметическое  <x>\t1,6"_s,
-                       QString()};
+        << titles + QStringList{u"1\t1,5\t-0,1"_s,
+                                u"2\t1,6\t"_s,
+                                u"3\t1,7\t"_s,
+                                QString(),
+                                u"Параметр\tЗначение"_s,
+                                u"Доверительная вероятность\t0,90"_s,
+                                u"Среднее арифметическое  <x>\t1,6"_s,
+                                QString()};
     QTest::newRow("nothing calculated: the readings alone")
         << QStringList{} << QStringList{}
-        << QStringList{u"№ опыта\tх\tx - <x>"_s, u"1\t1,5\t"_s, u"2\t1,6\t"_s, u"3\t1,7\t"_s,
-                       QString()};
+        << titles + QStringList{u"1\t1,5\t"_s, u"2\t1,6\t"_s, u"3\t1,7\t"_s, QString()};
 }
 
 void ReportTest::plainText() {
@@ -152,28 +163,44 @@ void ReportTest::plainText() {
     QCOMPARE(sheet.hasResults(), !values.isEmpty());
 }
 
+// One rectangle of cells, the same as the text's, so that a spreadsheet pastes it cell by cell.
 void ReportTest::htmlReadsAsTables() {
     QTextDocument document;
     document.setHtml(ResultHtml(threeReadings()));
     const QList<QTextTable *> tables = tablesOf(document);
-    QCOMPARE(tables.size(), 2);
-    QCOMPARE(tableCells(tables[0]),
-             QStringList({u"№ опыта"_s, u"х"_s, u"x - <x>"_s, u"1"_s, u"1,5"_s, u"-0,1"_s, u"2"_s,
-                          u"1,6"_s, u"1,332E-16"_s, u"3"_s, u"1,7"_s, u"0,1"_s}));
-    QStringList results{u"Доверительная вероятность"_s, u"0,90"_s};
-    for (qsizetype i = 0; i < Fixture::Keys.size(); ++i)
-        results << Fixture::Keys[i] << ThreeValues[i];
-    QCOMPARE(tableCells(tables[1]), results);
-    QVERIFY(document.toPlainText().trimmed().endsWith(u"x = 1,6 ± 0,17;   0,11"_s));
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables[0]->columns(), 3);
+    QStringList cells;
+    for (const QString &line :
+         Fixture::ThreeReadingsCopied.mid(0, Fixture::ThreeReadingsCopied.size() - 1)) {
+        QStringList row = line.split(u'\t');
+        while (row.size() < 3)
+            row << QString();
+        cells << row;
+    }
+    QCOMPARE(tableCells(tables[0]), cells);
+    for (int r = 0; r < tables[0]->rows(); ++r) {
+        for (int c = 0; c < tables[0]->columns(); ++c) {
+            QCOMPARE(tables[0]->cellAt(r, c).rowSpan(), 1);
+            QCOMPARE(tables[0]->cellAt(r, c).columnSpan(), 1);
+        }
+    }
 }
 
 void ReportTest::csvFields_data() {
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("field");
-    QTest::newRow("decimal comma as it is") << u"1,5"_s << u"1,5"_s;
+    QTest::newRow("decimal comma quoted") << u"1,5"_s << u"\"1,5\""_s;
+    QTest::newRow("whole number as it is") << u"15"_s << u"15"_s;
     QTest::newRow("semicolon quoted") << u"1;5"_s << u"\"1;5\""_s;
     QTest::newRow("quote doubled and quoted") << u"1\"5"_s << u"\"1\"\"5\""_s;
     QTest::newRow("line break quoted") << u"1\n5"_s << u"\"1\n5\""_s;
+    QTest::newRow("negative number stays a number") << u"-1,5E3"_s << u"\"-1,5E3\""_s;
+    QTest::newRow("formula kept as text") << u"=1+1"_s << u"'=1+1"_s;
+    QTest::newRow("formula with a comma kept as text") << u"=SUM(1,2)"_s << u"\"'=SUM(1,2)\""_s;
+    QTest::newRow("plus, not a number, kept as text") << u"+A1"_s << u"'+A1"_s;
+    QTest::newRow("minus, not a number, kept as text") << u"-A1"_s << u"'-A1"_s;
+    QTest::newRow("at sign kept as text") << u"@A1"_s << u"'@A1"_s;
 }
 
 void ReportTest::csvFields() {
@@ -182,14 +209,16 @@ void ReportTest::csvFields() {
     const ResultSheet sheet =
         sheetOf({reading, u"1,6"_s, u"1,7"_s}, {u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}, ThreeValues);
     const QStringList lines = ResultCsv(sheet).split(u"\r\n"_s);
-    QCOMPARE(
-        lines.mid(0, 4),
-        QStringList({u"Расчёт погрешности прямого измерения"_s, u"Дата и время;07.03.2026 09:05"_s,
-                     u"Доверительная вероятность;0,90"_s, u"Число опытов;3"_s}));
-    QCOMPARE(lines.mid(5, 2), QStringList({u"№ опыта;х;x - <x>"_s, u"1;"_s + field + u";-0,1"_s}));
-    QCOMPARE(lines.mid(lines.size() - 4),
-             QStringList({u"Результат;\"x = 1,6 ± 0,17;   0,11\""_s, QString(),
-                          u"\"x = 1,6 ± 0,17;   0,11\""_s, QString()}));
+    QCOMPARE(lines.mid(0, 5), QStringList({u"Расчёт погрешности прямого измерения"_s,
+                                           u"Дата и время;07.03.2026 09:05"_s, u"Число опытов;3"_s,
+                                           QString(), u"№ опыта;х;x - <x>"_s}));
+    QCOMPARE(lines.value(5), u"1;"_s + field + u";\"-0,1\""_s);
+    QCOMPARE(lines.mid(8),
+             QStringList({QString(), u"Параметр;Значение"_s,
+                          u"Доверительная вероятность;\"0,90\""_s, Fixture::Keys[0] + u";\"1,6\""_s,
+                          Fixture::Keys[1] + u";\"2,92\""_s, Fixture::Keys[2] + u";\"0,058\""_s,
+                          Fixture::Keys[3] + u";\"0,17\""_s, Fixture::Keys[4] + u";\"0,11\""_s,
+                          Fixture::Keys[5] + u";\"x = 1,6 ± 0,17;   0,11\""_s, QString()}));
 }
 
 void ReportTest::pdfPage_data() {

@@ -768,6 +768,8 @@ void TableModesTest::middleClickPastesSelectionByTableRules() {
 
 // An assistive tool sets the editor's text without any paste; the commit still pastes it.
 void TableModesTest::assistiveInsertOfSeveralLinesIsPasted() {
+    // The commit pastes and so moves the current cell, which closes the editor already.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor")));
     enterWorkingMode();
     press(Qt::Key_F2);
     press(Qt::Key_Backspace);

@@ -8,6 +8,7 @@
 #include "calc/Errors.h"
 #include "calc/Rules.h"
 #include "chart/ChartSeries.h"
+#include "report/ResultSheet.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 
@@ -105,9 +106,24 @@ void TMainForm::Step3Execute(QObject *) {
     const Calculation c = Calculate(readingTexts(), FStydent, Stage::Errors);
     // An unreadable reading changes nothing. Past that point a failure must not leave an
     // earlier run's results beside this run's.
-    if (c.has(Calculation::Mean))
+    if (c.has(Calculation::Mean)) {
         showCalculation(c, true);
+        m_lastCalculation =
+            CalculationRecord{readingTexts(), ProbabilityTexts().at(Proba->currentIndex()), c};
+        m_refreshedSinceCalculation = false;
+    }
     c.rethrow();
+}
+
+const CalculationRecord &TMainForm::ShownCalculation() const {
+    if (!m_lastCalculation) {
+        if (m_refreshedSinceCalculation)
+            throw EReadingsChanged();
+        throw ENoResults();
+    }
+    if (readingTexts() != m_lastCalculation->readings)
+        throw EReadingsChanged();
+    return *m_lastCalculation;
 }
 
 void TMainForm::CorrectChart() {
@@ -151,6 +167,7 @@ void TMainForm::setCaption(const QString &text) {
 }
 
 void TMainForm::ClearList() {
+    m_lastCalculation.reset();
     for (const QString &key : ResultKey::All)
         ResList->setValues(key, QString());
     setCaption(QString());

@@ -1,5 +1,7 @@
-// The results out of the window: the sheet built from the controls, the context menus, the
-// copy, report, print and chart commands. Every command runs through the error box's guard.
+// The results out of the window: the sheet of the calculation shown, the context menus, the
+// copy, report, print and chart commands. Every command runs through the error box's guard
+// and first commits the reading being typed, as the window's other commands do: the export
+// then sees the table the user sees, and refuses it when it is not what was calculated.
 
 #include "window/ExportMethods.h"
 
@@ -95,8 +97,12 @@ ResultExport::ResultExport(TMainForm *form)
         created->setObjectName(QString::fromLatin1(name));
         created->setShortcut(key);
         created->setShortcutContext(context);
-        connect(created, &QAction::triggered, this,
-                [this, handler] { ErrorBox::guard(m_form, [&] { (this->*handler)(); }); });
+        connect(created, &QAction::triggered, this, [this, handler] {
+            ErrorBox::guard(m_form, [&] {
+                m_form->DatGrid->submitEdit();
+                (this->*handler)();
+            });
+        });
         return created;
     };
     CopyRows =
@@ -129,31 +135,16 @@ ResultExport::ResultExport(TMainForm *form)
 }
 
 ResultSheet ResultExport::sheet() const {
-    ResultSheet sheet;
-    sheet.created = QDateTime::currentDateTime();
-    sheet.probability = m_form->Proba->currentText();
-    const MeasurementGrid *grid = m_form->DatGrid;
-    for (int col = 0; col < grid->ColCount(); ++col)
-        sheet.headers << grid->Cells(col, 0).trimmed();
-    for (int row = 1; row < grid->RowCount(); ++row)
-        sheet.readings.append({grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row)});
-    const ValueList *list = m_form->ResList;
-    for (int row = 1; row < list->RowCount(); ++row) {
-        if (!list->Keys(row).isEmpty())
-            sheet.results.append({list->Keys(row), list->Cells(1, row)});
-    }
-    sheet.resultLine = list->Values(ResultKey::Result);
-    sheet.caption = m_form->LbResult->text();
-    sheet.chartCaption = m_form->Panel2->text();
-    sheet.chart = m_form->Chart1;
-    return sheet;
-}
-
-ResultSheet ResultExport::shownSheet() const {
-    ResultSheet shown = sheet();
-    if (!shown.hasResults())
+    const CalculationRecord &shown = m_form->ShownCalculation();
+    ResultSheet sheet = SheetOf(shown, QDateTime::currentDateTime());
+    if (!sheet.hasResults())
         throw ENoResults();
-    return shown;
+    sheet.chartCaption = m_form->Panel2->text();
+    // The window's chart plots the shown calculation once it got that far; before, it is
+    // empty.
+    if (shown.calculation.has(Calculation::Chart))
+        sheet.chart = m_form->Chart1;
+    return sheet;
 }
 
 QMenu *ResultExport::createMenu(QWidget *source) const {
@@ -178,12 +169,12 @@ void ResultExport::showMenu(QWidget *source, QPoint globalPos) {
 }
 
 void ResultExport::CopyRowsExecute() {
-    const QString rows = ResultRowsText(shownSheet());
+    const QString rows = ResultRowsText(sheet());
     QGuiApplication::clipboard()->setText(rows);
 }
 
 void ResultExport::CopyResultsExecute() {
-    const ResultSheet shown = shownSheet();
+    const ResultSheet shown = sheet();
     auto *data = new QMimeData;
     data->setText(ResultText(shown));
     data->setHtml(ResultHtml(shown));
@@ -214,7 +205,7 @@ QString ResultExport::askPath(const QString &caption, const QString &name, const
 }
 
 void ResultExport::SaveReportExecute() {
-    const ResultSheet shown = shownSheet();
+    const ResultSheet shown = sheet();
     QString type;
     const QString path = askPath(QStringLiteral("Сохранить отчёт"),
                                  QStringLiteral("Расчёт погрешности"), ReportFilters, &type);
@@ -229,7 +220,7 @@ void ResultExport::SaveReportExecute() {
 }
 
 void ResultExport::PrintReportExecute() {
-    const ResultSheet shown = shownSheet();
+    const ResultSheet shown = sheet();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ReportTitle);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,

@@ -45,7 +45,8 @@ public:
     QAction *PrintReport = nullptr; // Ctrl+P
     QAction *SaveChart = nullptr;
 
-    // What the window shows now.
+    // The sheet of the calculation the window shows: ENoResults when there is none,
+    // EReadingsChanged when the table has changed since.
     ResultSheet sheet() const;
     // The context menu of the result list, the caption or the chart.
     QMenu *createMenu(QWidget *source) const;
@@ -57,8 +58,6 @@ public:
     void SaveChartExecute();
 
 private:
-    // The sheet, or ENoResults when nothing has been calculated.
-    ResultSheet shownSheet() const;
     void showMenu(QWidget *source, QPoint globalPos);
     // Asks for a path; the type is the path's extension if it is one of `filters`, else the
     // chosen filter's, whose extension is then added. Empty when cancelled.

@@ -51,6 +51,8 @@ void TMainForm::ClearGrid() {
 }
 
 void TMainForm::bbUpdateClick(QObject *) {
+    if (m_lastCalculation)
+        m_refreshedSinceCalculation = true;
     ClearGrid();
     ClearList();
     Series1->clear();

@@ -9,9 +9,11 @@
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
+#include "calc/ResultWriter.h"
+
 #include <QWidget>
 
-struct Calculation;
+#include <optional>
 
 class ChartSeries;
 class DeviationChart;
@@ -124,6 +126,11 @@ public:
     void HelpExecute(QObject *Sender);
     void bbAboutClick(QObject *Sender);
 
+    // The calculation whose results the window shows, as the exports describe it. Throws
+    // ENoResults when nothing is calculated, EReadingsChanged when the table no longer holds
+    // the readings it was computed from.
+    const CalculationRecord &ShownCalculation() const;
+
     // Renders the window to a PNG file (for `make run` without a display).
     bool saveSnapshot(const QString &path);
 
@@ -159,6 +166,10 @@ private:
     // Refills both series: the deviations, and the zero line under them.
     void plotDeviations(const QList<double> &deviations);
 
+    // The last calculation that wrote results; none once they are emptied.
+    std::optional<CalculationRecord> m_lastCalculation;
+    // "Обновить" emptied a calculation's results: the table is not what it was computed from.
+    bool m_refreshedSinceCalculation = false;
     bool m_shownOnce = false;
     bool m_keepInsidePending = false;
 };

@@ -1,0 +1,206 @@
+#include "calc/ResultWriter.h"
+
+#include "calc/DecimalText.h"
+#include "calc/Errors.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::optional<double> numberOf(const QString &text) {
+    try {
+        return static_cast<double>(ReadingValue(text));
+    } catch (const EMireloError &) {
+        return std::nullopt;
+    }
+}
+
+QString jsonString(const QString &text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+QString jsonText(const QString &text, bool reached) {
+    return reached ? jsonString(text) : QStringLiteral("null");
+}
+
+QString jsonValue(const std::optional<double> &value) {
+    return value ? JsonNumber(*value) : QStringLiteral("null");
+}
+
+// The formats give a quantity that the run did not reach no text at all.
+bool reached(const ResultField &field) {
+    return !field.text.isEmpty();
+}
+
+} // namespace
+
+QList<ResultField> ResultFields(const CalculationRecord &record) {
+    const Calculation &c = record.calculation;
+    const auto field = [&c](const char *name, const QString &label, Calculation::Part part,
+                            const QString &text, std::optional<double> value) {
+        const bool done = c.has(part);
+        return ResultField{QString::fromLatin1(name), label, done ? text : QString(),
+                           done ? value : std::nullopt};
+    };
+    return {
+        ResultField{QStringLiteral("probability"), ProbabilityLabel, record.probability,
+                    numberOf(record.probability)},
+        field("mean", ResultKey::Mean, Calculation::Mean, c.mean, c.meanValue),
+        field("student", ResultKey::Student, Calculation::Student, c.student, c.studentValue),
+        field("standard_error", ResultKey::Dispersion, Calculation::Dispersion, c.dispersion,
+              c.dispersionValue),
+        field("absolute_error", ResultKey::Absolute, Calculation::Absolute, c.absolute,
+              c.absoluteValue),
+        field("relative_error", ResultKey::Relative, Calculation::Relative, c.relative,
+              c.relativeValue),
+        field("result", ResultKey::Result, Calculation::Result, c.result, std::nullopt),
+    };
+}
+
+QList<ResultField> ReachedFields(const CalculationRecord &record) {
+    QList<ResultField> fields = ResultFields(record);
+    fields.removeIf([](const ResultField &field) { return !reached(field); });
+    return fields;
+}
+
+QList<QStringList> ResultTable(const CalculationRecord &record) {
+    const QStringList &deviations = record.calculation.deviations;
+    QList<QStringList> rows{ReadingTitles};
+    for (qsizetype i = 0; i < record.readings.size(); ++i)
+        rows.append({QString::number(i + 1), record.readings.at(i), deviations.value(i)});
+    const QList<ResultField> fields = ReachedFields(record);
+    // The probability alone is not a result.
+    if (fields.size() <= 1)
+        return rows;
+    rows.append(QStringList());
+    rows.append(ResultTitles);
+    for (const ResultField &field : fields)
+        rows.append({field.label, field.text});
+    return rows;
+}
+
+QString ResultTableText(const CalculationRecord &record) {
+    QString out;
+    for (const QStringList &row : ResultTable(record))
+        out += row.join(u'\t') + u'\n';
+    return out;
+}
+
+QString ResultsText(const CalculationRecord &record) {
+    const Calculation &c = record.calculation;
+    QString out;
+    for (const ResultField &field : ResultFields(record).mid(1))
+        out += field.label + QStringLiteral(": ") + field.text + u'\n';
+    out += QStringLiteral("Отклонения (x - <x>):\n");
+    for (qsizetype i = 0; i < record.readings.size(); ++i)
+        out += QString::number(i + 1) + u'\t' + record.readings.at(i) + u'\t' +
+               c.deviations.value(i) + u'\n';
+    return out + c.result + u'\n';
+}
+
+QString ResultsTsv(const CalculationRecord &record) {
+    const QStringList &deviations = record.calculation.deviations;
+    QString out = ReadingColumns.join(u'\t') + u'\n';
+    for (qsizetype i = 0; i < record.readings.size(); ++i)
+        out += QString::number(i + 1) + u'\t' + record.readings.at(i) + u'\t' +
+               deviations.value(i) + u'\n';
+    out += u'\n' + ResultColumns.join(u'\t') + u'\n';
+    for (const ResultField &field : ReachedFields(record))
+        out += field.name + u'\t' + field.text + u'\t' + field.label + u'\n';
+    return out;
+}
+
+QString ResultsJson(const CalculationRecord &record) {
+    const Calculation &c = record.calculation;
+    QStringList members;
+    const QList<ResultField> fields = ResultFields(record);
+    const auto add = [&members](const QString &name, const QString &json) {
+        members << QStringLiteral("  ") + jsonString(name) + QStringLiteral(": ") + json;
+    };
+    const auto addField = [&](const ResultField &field) {
+        if (field.name != u"result")
+            add(field.name, jsonValue(field.value));
+        add(field.name + QStringLiteral("_text"), jsonText(field.text, reached(field)));
+    };
+    addField(fields.first());
+    QStringList readings;
+    for (qsizetype i = 0; i < record.readings.size(); ++i) {
+        const bool deviation = i < c.deviationValues.size();
+        readings << QStringLiteral("    {\"number\": %1, \"reading\": %2, \"reading_text\": %3, "
+                                   "\"deviation\": %4, \"deviation_text\": %5}")
+                        .arg(i + 1)
+                        .arg(jsonValue(numberOf(record.readings.at(i))),
+                             jsonString(record.readings.at(i)),
+                             deviation ? JsonNumber(c.deviationValues.at(i))
+                                       : QStringLiteral("null"),
+                             jsonText(c.deviations.value(i), deviation));
+    }
+    add(QStringLiteral("readings"), readings.isEmpty() ? QStringLiteral("[]")
+                                                       : QStringLiteral("[\n") +
+                                                             readings.join(QStringLiteral(",\n")) +
+                                                             QStringLiteral("\n  ]"));
+    for (const ResultField &field : fields.mid(1))
+        addField(field);
+    return QStringLiteral("{\n") + members.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n");
+}
+
+QString ReportDateText(const QDateTime &time) {
+    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QString CsvField(const QString &text) {
+    QString field = text;
+    // A spreadsheet evaluates a field that starts so; a number, "-0,1", stays a number.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!field.isEmpty() && formulaStarts.contains(field.front()) && !numberOf(field))
+        field.prepend(u'\'');
+    static const QString special = QStringLiteral(";,\"\r\n");
+    if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); }))
+        return field;
+    field.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+QString CsvLine(const QStringList &fields) {
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << CsvField(field);
+    return quoted.join(u';') + QStringLiteral("\r\n");
+}
+
+QString ResultsCsv(const CalculationRecord &record, const QDateTime &created) {
+    QString out = CsvLine({ReportTitle});
+    out += CsvLine({QStringLiteral("Дата и время"), ReportDateText(created)});
+    out += CsvLine({QStringLiteral("Число опытов"), QString::number(record.readings.size())});
+    out += QStringLiteral("\r\n");
+    for (const QStringList &row : ResultTable(record))
+        out += row.isEmpty() ? QStringLiteral("\r\n") : CsvLine(row);
+    return out;
+}
+
+QString JsonNumber(double value) {
+    if (!std::isfinite(value))
+        return QStringLiteral("null");
+    // Qt writes no sign for zero, and a reader takes "-0" for the integer 0.
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0.0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
