@@ -63,6 +63,7 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         const double mean = MeanOf(values);
         const int p = SignificantDigits(readings);
         out.digits = p;
+        out.meanValue = mean;
         out.mean = NumberText(mean, p);
         out.reached = Calculation::Mean;
 
@@ -76,17 +77,21 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         if (stage == Stage::Deviations)
             return out;
 
+        out.studentValue = student;
         out.student = QString::fromStdString(FloatToStr(student));
         out.reached = Calculation::Student;
         // S comes from the deviations as written, not from the exact ones.
         const int rowCount = static_cast<int>(readings.size()) + 1;
-        const double dispersion = DispersionOf(SumOfSquares(out.deviations), rowCount);
+        out.sumOfSquares = SumOfSquares(out.deviations);
+        const double dispersion = DispersionOf(out.sumOfSquares, rowCount);
+        out.dispersionValue = dispersion;
         out.dispersion = NumberText(dispersion, p - 1);
         out.reached = Calculation::Dispersion;
         if (stage == Stage::Dispersion)
             return out;
 
         const long double absolute = static_cast<long double>(dispersion) * student;
+        out.absoluteValue = absolute;
         out.absolute = NumberText(absolute, p - 2);
         out.reached = Calculation::Absolute;
         // An error is a magnitude: a negative mean gives a positive relative error.

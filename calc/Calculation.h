@@ -60,6 +60,14 @@ struct Calculation {
     QList<double> chart;
     QString caption;
 
+    // The values behind the texts, each set with its part: what the lab result starts from.
+    double meanValue = 0.0;
+    double sumOfSquares = 0.0;
+    double dispersionValue = 0.0;
+    double studentValue = 0.0;
+    // A = S · t before it is written as text.
+    long double absoluteValue = 0.0L;
+
     bool has(Part part) const { return reached >= part; }
     void rethrow() const {
         if (error)

@@ -10,6 +10,7 @@
 #include "chart/ChartSeries.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
+#include "window/ItogPanel.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -82,6 +83,7 @@ void TMainForm::showCalculation(const Calculation &c, bool emptyTheRest) {
     }
     if (c.has(Calculation::Caption) || emptyTheRest)
         setCaption(c.caption);
+    ItogPnl->setCalculation(c, Proba->currentIndex());
 }
 
 void TMainForm::Step1Execute(QObject *) {
@@ -154,6 +156,7 @@ void TMainForm::ClearList() {
     for (const QString &key : ResultKey::All)
         ResList->setValues(key, QString());
     setCaption(QString());
+    ItogPnl->setCalculation(Calculation(), Proba->currentIndex());
 }
 
 void TMainForm::ProbaChange(QObject *Sender) {

@@ -6,6 +6,7 @@
 //   CalculationMethods.cpp  the three calculation stages and the result list
 //   TableMethods.cpp        the initial fill, demo and working mode, refresh, typed characters
 //   HelpPanel.cpp           the help and about documents
+//   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
@@ -15,6 +16,7 @@ struct Calculation;
 
 class ChartSeries;
 class DeviationChart;
+class ItogPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -59,6 +61,7 @@ public:
     QToolButton *bbResult = nullptr;
     QToolButton *bbUpdate = nullptr;
     QToolButton *bbClose = nullptr;
+    QToolButton *bbItog = nullptr;
     QFrame *LeftPnl = nullptr;
     QFrame *RightPnl = nullptr;
     QFrame *BasePnl = nullptr;
@@ -74,11 +77,14 @@ public:
     ChartSeries *Series2 = nullptr;
     ValueList *ResList = nullptr;
     QTextEdit *HelpRed = nullptr;
+    // The lab result over the result area, shown and hidden as HelpRed is.
+    ItogPanel *ItogPnl = nullptr;
 
     QAction *Step1 = nullptr;
     QAction *Step2 = nullptr;
     QAction *Step3 = nullptr;
     QAction *Help = nullptr;
+    QAction *Itog = nullptr;
     // Copy, report, print and the chart's picture (ExportMethods.cpp).
     ResultExport *Export = nullptr;
 
@@ -123,6 +129,8 @@ public:
     bool LoadResID(QTextEdit *edit, int id);
     void HelpExecute(QObject *Sender);
     void bbAboutClick(QObject *Sender);
+    // Opens the panel "Итог" (closing the help or about document) or closes it.
+    void ItogExecute(QObject *Sender);
 
     // Renders the window to a PNG file (for `make run` without a display).
     bool saveSnapshot(const QString &path);
@@ -137,6 +145,8 @@ private:
     void createBase();
     // HelpRed's settings.
     void setupHelpPanel();
+    // ItogPnl's Tab order, its Esc and its place beside HelpRed.
+    void setupItogPanel();
     void createChart();
     void createActions();
     void connectHandlers();
