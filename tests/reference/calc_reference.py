@@ -373,7 +373,8 @@ def random_case(rng):
 OVERFLOW = "Нецелочисленное переполнение"
 ZERO_ERROR = "погрешность равна нулю: укажите погрешность прибора"
 SUPERSCRIPT = str.maketrans("0123456789-", "⁰¹²³⁴⁵⁶⁷⁸⁹⁻")
-WIDE = decimal.Context(prec=20000, Emin=-30000, Emax=30000)
+# Wide enough for every digit a rounded value can have; ties away from zero.
+WIDE = decimal.Context(prec=20000, rounding=decimal.ROUND_HALF_UP, Emin=-30000, Emax=30000)
 
 
 def ext_or_overflow(x):
@@ -438,17 +439,17 @@ def rounded_result(mean, error):
     e = expansion(error)
     kept = 2 if str(e.as_tuple().digits[0]) in "12" else 1
     q = e.adjusted() - kept + 1
-    r = WIDE.quantize(e, decimal.Decimal(1).scaleb(q), rounding=decimal.ROUND_HALF_UP)
+    r = WIDE.quantize(e, decimal.Decimal(1).scaleb(q))
     if r.adjusted() > e.adjusted():  # 9,6 → 10: one place up, the same count of digits
         q += 1
         r = WIDE.quantize(r, decimal.Decimal(1).scaleb(q))
     m = WIDE.quantize(expansion(mean) if mean != 0 else decimal.Decimal(0),
-                      decimal.Decimal(1).scaleb(q), rounding=decimal.ROUND_HALF_UP)
+                      decimal.Decimal(1).scaleb(q))
     sign = "-" if mean < 0 and m != 0 else ""
     if -4 <= q <= 0:
         return "(%s%s ± %s)" % (sign, fixed(m), fixed(r))
     power = m.adjusted() if m != 0 else r.adjusted()
-    text = "(%s%s ± %s)" % (sign, fixed(m.scaleb(-power)), fixed(r.scaleb(-power)))
+    text = "(%s%s ± %s)" % (sign, fixed(WIDE.scaleb(m, -power)), fixed(WIDE.scaleb(r, -power)))
     return text + ("·10" + str(power).translate(SUPERSCRIPT) if power != 0 else "")
 
 
