@@ -51,6 +51,7 @@ private slots:
     void tabOrder();
     void fieldsAreNamed();
     void announcesTheFinalLine();
+    void helpSaysWhereTheInstrumentErrorGoes();
 
 private:
     void enter(const QStringList &readings, int probability);
@@ -418,6 +419,16 @@ void ItogPanelTest::announcesTheFinalLine() {
     QVERIFY(AccessibilityEvents::children(panel()->lbFinal, QAccessible::NameChanged).isEmpty());
     type(panel()->edUnit, "мм");
     QVERIFY(!AccessibilityEvents::children(panel()->lbFinal, QAccessible::NameChanged).isEmpty());
+}
+
+void ItogPanelTest::helpSaysWhereTheInstrumentErrorGoes() {
+    QTest::mouseClick(form->bbHelp, Qt::LeftButton);
+    const QString help = form->HelpRed->toPlainText();
+    QVERIFY(help.contains(u"Погрешность прибора укажите на панели «Итог» (кнопка «Итог» или "
+                          u"клавиша F6)"));
+    // The steps themselves stay as they were.
+    QVERIFY(help.contains(u"Шаги 1–5 программа выполняет сама"));
+    QVERIFY(!help.contains(u"Погрешность прибора программа не знает"));
 }
 
 QTEST_MAIN(ItogPanelTest)
