@@ -233,11 +233,6 @@ RelativeError RelativeErrorOf(long double total, long double mean) {
     return out;
 }
 
-int LeadingPlace(long double value) {
-    const Expansion x = expansionOf(value);
-    return x.zero ? 0 : x.exponent - 1;
-}
-
 RoundedResult RoundResult(long double mean, long double error) {
     RoundedResult out;
     const Expansion e = expansionOf(error);

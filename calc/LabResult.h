@@ -98,10 +98,6 @@ struct RoundedResult {
 // rounded mean is 0). A negative mean that rounds to zero is written without its sign.
 RoundedResult RoundResult(long double mean, long double error);
 
-// The decimal exponent of a value's first significant digit in its 18-digit expansion
-// (0,096 → −2); 0 for zero.
-int LeadingPlace(long double value);
-
 struct LabResult {
     // False until a calculation has reached the absolute error; `missing` then says what to do.
     bool available = false;
