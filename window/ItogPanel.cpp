@@ -25,6 +25,13 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &accessibleNam
     auto *edit = named(new QLineEdit(parent), name);
     edit->setAccessibleName(accessibleName);
     edit->setFixedWidth(width);
+    // Colours of the program's own, as everywhere in the window: a desktop theme's dark base
+    // would otherwise meet the panel's dark text. A field not in use shows the window's colour.
+    Look::setTextColor(edit, Look::Navy);
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Disabled, QPalette::Base, Look::WindowColor);
+    edit->setPalette(colours);
     return edit;
 }
 
