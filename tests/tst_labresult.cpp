@@ -334,10 +334,11 @@ void LabResultTest::finalLine_data() {
     QTest::addColumn<QString>("line");
     const int direct = InstrumentInput::Direct;
     const int classForm = InstrumentInput::ClassAndLimit;
-    QTest::newRow("the issue's example") << exampleReadings << 2.776 << "d"
-                                         << "мм" << classForm << "1,5"
-                                         << "2"
-                                         << "d = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95";
+    QTest::newRow("ammeter class 1,5 on a 2 mm limit")
+        << exampleReadings << 2.776 << "d"
+        << "мм" << classForm << "1,5"
+        << "2"
+        << "d = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95";
     QTest::newRow("no instrument error, no unit") << exampleReadings << 2.776 << "x"
                                                   << "" << direct << ""
                                                   << ""
