@@ -365,7 +365,7 @@ void LabResultTest::finalLine_data() {
         << "" << direct << ""
         << ""
         << "x = (0,0 ± 1,7);  ε = не определена (среднее равно нулю);  p = 0,90";
-    QTest::newRow("the seed's second example")
+    QTest::newRow("ten readings, class 0,5 on a 100 s limit")
         << QStringList{"104,0", "101,0", "107,0", "100,0", "109,0",
                        "103,0", "105,0", "102,0", "108,0", "106,0"}
         << 2.262 << "t"
