@@ -83,7 +83,8 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         out.reached = Calculation::Student;
         // S comes from the deviations as written, not from the exact ones.
         const int rowCount = static_cast<int>(readings.size()) + 1;
-        const double dispersion = DispersionOf(SumOfSquares(out.deviations), rowCount);
+        out.sumOfSquares = SumOfSquares(out.deviations);
+        const double dispersion = DispersionOf(out.sumOfSquares, rowCount);
         out.dispersion = NumberText(dispersion, p - 1);
         out.dispersionValue = dispersion;
         out.reached = Calculation::Dispersion;
@@ -93,6 +94,7 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         const long double absolute = static_cast<long double>(dispersion) * student;
         out.absolute = NumberText(absolute, p - 2);
         out.absoluteValue = static_cast<double>(absolute);
+        out.randomError = absolute;
         out.reached = Calculation::Absolute;
         // An error is a magnitude: a negative mean gives a positive relative error.
         const long double relative = Divide(absolute, std::fabs(static_cast<long double>(mean)));

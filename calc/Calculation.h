@@ -69,6 +69,10 @@ struct Calculation {
     double dispersionValue = 0.0;
     double absoluteValue = 0.0;
     double relativeValue = 0.0;
+    // What the lab result starts from: the sum of the deviations' squares, and A = S · t
+    // before it is written as text, in extended precision.
+    double sumOfSquares = 0.0;
+    long double randomError = 0.0L;
 
     bool has(Part part) const { return reached >= part; }
     void rethrow() const {

@@ -11,6 +11,7 @@
 #include "report/ResultSheet.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
+#include "window/ItogPanel.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -83,6 +84,7 @@ void TMainForm::showCalculation(const Calculation &c, bool emptyTheRest) {
     }
     if (c.has(Calculation::Caption) || emptyTheRest)
         setCaption(c.caption);
+    ItogPnl->setCalculation(c, Proba->currentIndex());
 }
 
 void TMainForm::Step1Execute(QObject *) {
@@ -171,6 +173,7 @@ void TMainForm::ClearList() {
     for (const QString &key : ResultKey::All)
         ResList->setValues(key, QString());
     setCaption(QString());
+    ItogPnl->setCalculation(Calculation(), Proba->currentIndex());
 }
 
 void TMainForm::ProbaChange(QObject *Sender) {

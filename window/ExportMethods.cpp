@@ -159,6 +159,8 @@ QMenu *ResultExport::createMenu(QWidget *source) const {
         menu->addSeparator();
         menu->addAction(SaveChart);
     }
+    menu->addSeparator();
+    menu->addAction(m_form->Itog);
     return menu;
 }
 

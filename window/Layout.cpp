@@ -11,6 +11,7 @@
 #include "widgets/Look.h"
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
+#include "window/ItogPanel.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -166,6 +167,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     setTabOrder(DatGrid, HelpRed);
     setTabOrder(HelpRed, Proba);
     setTabOrder(Proba, demoCheck);
+    setupItogPanel();
     setAccessibleTexts();
 
     resize(ClientSize);
@@ -187,6 +189,9 @@ void TMainForm::createActions() {
     Step2 = named(new QAction(QStringLiteral("Дисперсия"), this), "Step2");
     Step3 = named(new QAction(QStringLiteral("Результат"), this), "Step3");
     Help = named(new QAction(QStringLiteral("Справка"), this), "Help");
+    Itog = named(new QAction(QStringLiteral("Итог…"), this), "Itog");
+    Itog->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(Itog);
 }
 
 void TMainForm::createTopBar() {
@@ -272,6 +277,10 @@ void TMainForm::createBottomBar() {
     bindToAction(bbResult, Step3);
     bbUpdate = flatButton(BottonPnl, "bbUpdate", QStringLiteral("Обновить"), {568, 8, 60, 22});
     bbClose = flatButton(BottonPnl, "bbClose", QStringLiteral("Закрыть"), {640, 8, 60, 22});
+    // In the free space at the bar's right end, so that no described button moves.
+    bbItog = flatButton(BottonPnl, "bbItog", QStringLiteral("Итог"), {702, 8, 42, 22});
+    bindToAction(bbItog, Itog);
+    bbItog->setToolTip(QStringLiteral("Итог (F6)"));
 
     // The buttons take no focus, so these keys are how the keyboard reaches them.
     giveKeys(bbResult, {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return)});
@@ -338,8 +347,11 @@ void TMainForm::createBase() {
 
     HelpRed = named(new QTextEdit(resultArea), "HelpRed");
     HelpRed->hide();
+    ItogPnl = new ItogPanel(resultArea);
+    ItogPnl->hide();
     stack->addWidget(ResultPnl, 0, 0);
     stack->addWidget(HelpRed, 0, 0);
+    stack->addWidget(ItogPnl, 0, 0);
 
     RxSplitter1->addWidget(DatPnl);
     RxSplitter1->addWidget(resultArea);

@@ -6,6 +6,7 @@
 //   CalculationMethods.cpp  the three calculation stages and the result list
 //   TableMethods.cpp        the initial fill, demo and working mode, refresh, typed characters
 //   HelpPanel.cpp           the help and about documents
+//   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
@@ -17,6 +18,7 @@
 
 class ChartSeries;
 class DeviationChart;
+class ItogPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -61,6 +63,7 @@ public:
     QToolButton *bbResult = nullptr;
     QToolButton *bbUpdate = nullptr;
     QToolButton *bbClose = nullptr;
+    QToolButton *bbItog = nullptr;
     QFrame *LeftPnl = nullptr;
     QFrame *RightPnl = nullptr;
     QFrame *BasePnl = nullptr;
@@ -76,11 +79,14 @@ public:
     ChartSeries *Series2 = nullptr;
     ValueList *ResList = nullptr;
     QTextEdit *HelpRed = nullptr;
+    // The lab result over the result area, shown and hidden as HelpRed is.
+    ItogPanel *ItogPnl = nullptr;
 
     QAction *Step1 = nullptr;
     QAction *Step2 = nullptr;
     QAction *Step3 = nullptr;
     QAction *Help = nullptr;
+    QAction *Itog = nullptr;
     // Copy, report, print and the chart's picture (ExportMethods.cpp).
     ResultExport *Export = nullptr;
 
@@ -125,6 +131,8 @@ public:
     bool LoadResID(QTextEdit *edit, int id);
     void HelpExecute(QObject *Sender);
     void bbAboutClick(QObject *Sender);
+    // Opens the panel "Итог" (closing the help or about document) or closes it.
+    void ItogExecute(QObject *Sender);
 
     // The calculation whose results the window shows, as the exports describe it. Throws
     // ENoResults when nothing is calculated, EReadingsChanged when the table no longer holds
@@ -144,6 +152,8 @@ private:
     void createBase();
     // HelpRed's settings.
     void setupHelpPanel();
+    // ItogPnl's Tab order, its Esc and its place beside HelpRed.
+    void setupItogPanel();
     void createChart();
     void createActions();
     void connectHandlers();

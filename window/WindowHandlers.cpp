@@ -93,7 +93,7 @@ void TMainForm::keepCommandsInside() {
     // The bottom bar places its buttons at fixed positions and the caption grows with its
     // text; the layout knows neither, so it would let the window hide them.
     constexpr int margin = 8;
-    const int buttons = bbClose->geometry().right() + 1;
+    const int buttons = bbItog->geometry().right() + 1;
     const int caption = RxSplitter2->sizes().value(0) + RxSplitter2->handleWidth() +
                         ToolPnl->layout()->contentsMargins().left() + LbResult->sizeHint().width();
     setMinimumWidth(std::max(buttons, caption) + margin);

@@ -34,6 +34,7 @@ void TMainForm::connectHandlers() {
     wireTableCommand(Step3, &QAction::triggered, &TMainForm::Step3Execute);
     wireTableCommand(Help, &QAction::triggered, &TMainForm::HelpExecute);
     wireTableCommand(bbAbout, &QToolButton::clicked, &TMainForm::bbAboutClick);
+    wireTableCommand(Itog, &QAction::triggered, &TMainForm::ItogExecute);
     wireTableCommand(bbUpdate, &QToolButton::clicked, &TMainForm::bbUpdateClick);
     wire(bbClose, &QToolButton::clicked, &TMainForm::bbCloseClick);
     // Picking an item from the list or with the arrow keys changes the text too, so this one

@@ -41,6 +41,16 @@ BUTTON_KEYS = [
 ]
 # The help panel locks everything that would change the table or the results.
 LOCKED_BY_HELP = ["Расчитать", "Обновить", "О программе", "Закрыть"]
+# The panel "Итог": its fields by role and name, and the final line for the session's readings
+# before and after an instrument error of 0,1 is typed.
+ITOG_FIELDS = [
+    ("text", "Величина"), ("text", "Единица измерения"), ("radio button", "Δx пр"),
+    ("radio button", "класс точности K, %"), ("text", "Δx пр"), ("text", "класс точности K, %"),
+    ("text", "предел измерений A"), ("text", "Выполнил(а)"), ("text", "Группа"),
+    ("text", "Решение"),
+]
+ITOG_LINE = "x = (1,60 ± 0,17);  ε = 11 %;  p = 0,90"
+ITOG_LINE_WITH_INSTRUMENT = "x = (1,60 ± 0,20);  ε = 12 %;  p = 0,90"
 
 
 def outer(program, screenshot):
@@ -513,12 +523,52 @@ def run_checks(s, process, screenshot):
                                   for n in LOCKED_BY_HELP), 3)
     s.check(bool(back), "the commands are sensitive again")
 
+    check_itog(s, frame)
+
     xdo("key", "ctrl+q")
     try:
         code = process.wait(timeout=5)
         s.check(code == 0, "Ctrl+Q ends the program", f"exit code {code}")
     except subprocess.TimeoutExpired:
         s.check(False, "Ctrl+Q ends the program", "still running after 5 s")
+
+
+def check_itog(s, frame):
+    pyatspi = s.pyatspi
+    button = find(frame, "push button", "Итог")
+    s.check(button is not None, "push button 'Итог'")
+    xdo("key", "F6")
+    name_field = s.wait_for(lambda: next(
+        (n for n in walk(frame) if n.getRoleName() == "text" and n.name == "Величина"
+         and has_state(n, pyatspi.STATE_SHOWING)), None), 5)
+    s.check(name_field is not None, "F6 shows the panel 'Итог'")
+    if name_field is None:
+        return
+    missing = [f"{role} '{name}'" for role, name in ITOG_FIELDS if find(frame, role, name) is None]
+    s.check(not missing, "every field of the panel is named", f"missing: {missing}" if missing else "")
+    s.check(bool(s.wait_for(lambda: has_state(name_field, pyatspi.STATE_FOCUSED), 3)),
+            "the name field has the focus")
+    line = s.wait_for(lambda: find(frame, "label", ITOG_LINE), 3)
+    s.check(line is not None, f"final line '{ITOG_LINE}'")
+
+    before = len(s.events)
+    for key in ("Tab", "Tab", "Tab"):
+        xdo("key", "--delay", "30", key)
+        s.wait_for(lambda: False, 0.1)
+    instrument = find(frame, "text", "Δx пр")
+    s.check(instrument is not None and bool(
+        s.wait_for(lambda: has_state(instrument, pyatspi.STATE_FOCUSED), 3)),
+        "Tab, Tab, Tab reach the field 'Δx пр'")
+    xdo("type", "--delay", "30", "0,1")
+    changed = s.wait_for(lambda: find(frame, "label", ITOG_LINE_WITH_INSTRUMENT), 5)
+    s.check(changed is not None, f"typed 0,1: final line '{ITOG_LINE_WITH_INSTRUMENT}'")
+    s.wait_for(lambda: False, 0.3)
+    s.check(any(e.type.startswith("object:property-change:accessible-name")
+                and e.name == ITOG_LINE_WITH_INSTRUMENT for e in s.events[before:]),
+            "the final line announced its new text")
+    xdo("key", "Escape")
+    hidden = s.wait_for(lambda: not has_state(name_field, pyatspi.STATE_SHOWING), 5)
+    s.check(bool(hidden), "Esc in the panel hides it")
 
 
 def main(argv):

@@ -7,6 +7,7 @@ the decimal texts by their rules. Random cases go through the real window (calc_
 every text it shows must equal the model's.
 
     calc_reference.py DRIVER [--cases N] [--seed S] [--emulator RUNNER] [--against DRIVER2]
+    calc_reference.py --lab LAB_DRIVER [--cases N] [--seed S]
     calc_reference.py --serve
 
 With --serve the model answers a test that drives the window itself: one JSON line a case
@@ -18,9 +19,15 @@ caption. JSON keeps any text a cell can hold, spaces and tabs included.
 
 With --emulator the driver runs under it (a Windows build under Wine); with --against a second
 driver (the Linux build) gets the same cases, and both must show the same texts.
+
+With --lab the cases also carry an instrument error (directly, or as class and limit), a
+name and a unit, and the driver answers with what the panel "Итог" shows: the total error,
+ε and the final line. The rounding is modelled with the decimal module on the 18-digit
+expansion, independently of how the program does it.
 """
 
 import argparse
+import decimal
 import json
 import random
 import subprocess
@@ -285,6 +292,7 @@ def run(item, texts, shown):
     shown.values[2] = write(s, p - 1)
     a = ext(s * t)
     shown.values[3] = write(a, p - 2)
+    shown._mean, shown._absolute = mean, a
     if mean == 0:
         raise Failure("Нецелочисленное деление на ноль" if a != 0 else
                       "Неверная операция с дробными числами")
@@ -309,7 +317,8 @@ def serve():
     while line := sys.stdin.readline():
         case = json.loads(line)
         shown = calculate(case["item"], case["readings"])
-        print(json.dumps(vars(shown)), flush=True)
+        print(json.dumps({k: v for k, v in vars(shown).items() if not k.startswith("_")}),
+              flush=True)
     return 0
 
 
@@ -362,6 +371,177 @@ def random_case(rng):
     return rng.randint(0, 2), readings
 
 
+# The lab result.
+
+OVERFLOW = "Нецелочисленное переполнение"
+ZERO_ERROR = "погрешность равна нулю: укажите погрешность прибора"
+SUPERSCRIPT = str.maketrans("0123456789-", "⁰¹²³⁴⁵⁶⁷⁸⁹⁻")
+# Wide enough for every digit a rounded value can have; ties away from zero.
+WIDE = decimal.Context(prec=20000, rounding=decimal.ROUND_HALF_UP, Emin=-30000, Emax=30000)
+
+
+def ext_or_overflow(x):
+    try:
+        return ext(x)
+    except ExtendedOverflow:
+        raise Failure(OVERFLOW)
+
+
+def non_negative(text):
+    v = read(text)
+    if v < 0:
+        raise Failure("'%s' - неверное дробное значение" % text)
+    return v
+
+
+def instrument_error(form, first, second):
+    """Δx пр and whether one was given."""
+    if form == 0:
+        if not first.strip():
+            return F(0), False
+        return non_negative(first), True
+    if not first.strip() and not second.strip():
+        return F(0), False
+    k = non_negative(first)
+    a = non_negative(second)
+    return ext_or_overflow(ext_or_overflow(k * a) / 100), True
+
+
+def times_ten(x):
+    try:
+        return ext(10 * x)
+    except ExtendedOverflow:
+        return None  # infinity: nothing reaches it
+
+
+def total_error(r, i):
+    ten_i, ten_r = times_ten(i), times_ten(r)
+    if ten_i is not None and r >= ten_i:
+        return r, "random"
+    if ten_r is not None and i >= ten_r:
+        return i, "instrument"
+    squares = ext_or_overflow(ext_or_overflow(r * r) + ext_or_overflow(i * i))
+    return ext_sqrt(squares), "quadrature"
+
+
+def expansion(x):
+    """|x| to 18 significant digits, ties to even, as a Decimal."""
+    x = abs(x)
+    context = decimal.Context(prec=18, rounding=decimal.ROUND_HALF_EVEN, Emin=-30000, Emax=30000)
+    return context.divide(decimal.Decimal(x.numerator), decimal.Decimal(x.denominator))
+
+
+def fixed(d):
+    return format(d, "f").replace(".", ",")
+
+
+def rounded_result(mean, error):
+    """The bracket text, or None for a zero error."""
+    if error == 0:
+        return None
+    e = expansion(error)
+    kept = 2 if str(e.as_tuple().digits[0]) in "12" else 1
+    q = e.adjusted() - kept + 1
+    r = WIDE.quantize(e, decimal.Decimal(1).scaleb(q))
+    if r.adjusted() > e.adjusted():  # 9,6 → 10: one place up, the same count of digits
+        q += 1
+        r = WIDE.quantize(r, decimal.Decimal(1).scaleb(q))
+    m = WIDE.quantize(expansion(mean) if mean != 0 else decimal.Decimal(0),
+                      decimal.Decimal(1).scaleb(q))
+    sign = "-" if mean < 0 and m != 0 else ""
+    if -4 <= q <= 0:
+        return "(%s%s ± %s)" % (sign, fixed(m), fixed(r))
+    power = m.adjusted() if m != 0 else r.adjusted()
+    text = "(%s%s ± %s)" % (sign, fixed(WIDE.scaleb(m, -power)), fixed(WIDE.scaleb(r, -power)))
+    return text + ("·10" + str(power).translate(SUPERSCRIPT) if power != 0 else "")
+
+
+def with_full_stop(message):
+    return message + "." if message and message[-1] > "." else message
+
+
+def lab(item, texts, form, first, second, name, unit):
+    """What the panel shows: ("ERR", message), ("NONE",) or ("OK", Δx, ε, final line)."""
+    try:
+        instrument, given = instrument_error(form, first, second)
+    except Failure as failure:
+        return ("ERR", with_full_stop(str(failure)))
+    shown = Shown()
+    try:
+        run(item, texts, shown)
+    except Failure:
+        pass
+    if not hasattr(shown, "_absolute"):
+        return ("NONE",)
+    mean, random = shown._mean, shown._absolute
+    try:
+        total, rule = total_error(random, instrument)
+        if mean == 0:
+            relative = None
+        else:
+            relative = write(ext_or_overflow(ext_or_overflow(total / abs(mean)) * 100), 2) + " %"
+    except Failure as failure:
+        return ("ERR", with_full_stop(str(failure)))
+    name = name.strip() or "x"
+    unit = unit.strip()
+    total_text = shown.values[3] if rule == "random" else write(total, 3)
+    bracket = rounded_result(mean, total)
+    if bracket is None:
+        line = "%s = %s" % (name, shown.values[0]) + (" " + unit if unit else "")
+        line += ";  " + ZERO_ERROR
+    else:
+        line = "%s = %s" % (name, bracket) + (" " + unit if unit else "")
+        line += ";  ε = %s;  p = %s" % (
+            relative if relative is not None else "не определена (среднее равно нулю)",
+            ("0,90", "0,95", "0,99")[item])
+    return ("OK", total_text, relative or "", line)
+
+
+def random_instrument(rng):
+    kind = rng.random()
+    if kind < 0.15:
+        return 0, "", ""
+    if kind < 0.45:
+        return 0, rng.choice(["0,03", "0,5", "1", "0,0001", "2,5E-3", "0", "1E-7", "100",
+                              "%d,%02d" % (rng.randint(0, 3), rng.randint(0, 99)),
+                              "0,0%d" % rng.randint(1, 999)]), ""
+    if kind < 0.8:
+        return 1, rng.choice(["0,5", "1", "1,5", "2,5", "4", "0,1"]), rng.choice(
+            ["1", "2", "10", "7,5", "0,3", "100", "250", "1E-3"])
+    return rng.randrange(2), rng.choice(["-1", "abc", "1.5", "", "1E4000", ",", "+0,2"]), \
+        rng.choice(["", "2", "-3", "1E4000", "x"])
+
+
+def lab_main(driver, cases_count, seed, emulator=None):
+    rng = random.Random(seed)
+    cases = []
+    for _ in range(cases_count):
+        item, readings = random_case(rng)
+        form, first, second = random_instrument(rng)
+        name = rng.choice(["x", "d", " l ", "", "U"])
+        unit = rng.choice(["", "мм", " В ", "м/с²"])
+        cases.append((item, readings, form, first, second, name, unit))
+    stdin = "".join("%d\t%d\t%s\t%s\t%s\t%s\t%s\n" % (item, form, first, second, name, unit,
+                                                    " ".join(readings))
+                    for item, readings, form, first, second, name, unit in cases)
+    command = [emulator, driver] if emulator else [driver]
+    shown = [line.rstrip("\r") for line in
+             subprocess.run(command, input=stdin, capture_output=True, text=True,
+                            encoding="utf-8", check=True).stdout.splitlines()]
+    if len(shown) != len(cases):
+        print("driver answered %d of %d cases" % (len(shown), len(cases)))
+        return 1
+    failed = 0
+    for case, got in zip(cases, shown):
+        expected = "|".join(lab(*case))
+        if got != expected:
+            failed += 1
+            if failed <= 5:
+                print("case: %r\n  expected %s\n  shown    %s" % (case, expected, got))
+    print("lab, seed %d: %d passed, %d failed" % (seed, len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("driver", nargs="?")
@@ -370,9 +550,12 @@ def main():
     parser.add_argument("--serve", action="store_true")
     parser.add_argument("--emulator")
     parser.add_argument("--against")
+    parser.add_argument("--lab", metavar="LAB_DRIVER")
     args = parser.parse_args()
     if args.serve:
         return serve()
+    if args.lab:
+        return lab_main(args.lab, args.cases, args.seed, args.emulator)
     if args.driver is None:
         parser.error("the driver or --serve is needed")
     rng = random.Random(args.seed)
