@@ -174,7 +174,8 @@ private:
         if (type == QtWarningMsg && notes.contains(message) &&
             QGuiApplication::platformName() == u"offscreen")
             return;
-        s_previousHandler(type, context, message);
+        if (s_previousHandler)
+            s_previousHandler(type, context, message);
     }
     static inline QtMessageHandler s_previousHandler = nullptr;
 
