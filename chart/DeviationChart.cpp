@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -64,24 +67,33 @@ QFont arial(int pixelSize) {
 }
 
 // A step of 1, 2 or 5 times a power of ten, kept as digits and exponent so that every tick
-// is the double nearest to its decimal value: the labels then come out clean.
+// is the double nearest to its decimal value: the labels then come out clean, down to the
+// subnormal doubles and up to the largest.
 struct DecimalStep {
     int mantissa = 1;
     int exponent = 0;
 
-    qreal times(qint64 k) const {
-        const qreal units = static_cast<qreal>(k * mantissa);
-        return exponent >= 0 ? units * std::pow(10.0, exponent) : units / std::pow(10.0, -exponent);
+    std::string decimal(qint64 k) const {
+        return std::to_string(k * mantissa) + 'e' + std::to_string(exponent);
+    }
+    // Beyond the largest double this is infinite.
+    qreal times(qint64 k) const { return std::strtod(decimal(k).c_str(), nullptr); }
+    // The tick's decimal in the window's number text.
+    QString label(qint64 k) const {
+        return QString::fromStdString(
+            FloatToStrF(std::strtold(decimal(k).c_str(), nullptr), ffGeneral, 6, 0));
     }
 };
 
-// The smallest step of 1, 2 or 5 times a power of ten that is at least raw.
-DecimalStep niceStep(qreal raw, int minExponent) {
+// The smallest step of 1, 2 or 5 times a power of ten that is at least twice halfRaw. Given as
+// a half, a step as wide as the whole range of doubles is still finite here.
+DecimalStep niceStep(qreal halfRaw, int minExponent) {
     DecimalStep step;
-    if (!(raw > 0) || !std::isfinite(raw))
+    if (!(halfRaw > 0) || !std::isfinite(halfRaw))
         return step;
-    step.exponent = static_cast<int>(std::floor(std::log10(raw)));
-    const qreal fraction = raw / std::pow(10.0, step.exponent);
+    const qreal digits = std::log10(halfRaw) + std::log10(2.0);
+    step.exponent = static_cast<int>(std::floor(digits));
+    const qreal fraction = std::pow(10.0, digits - step.exponent);
     constexpr qreal Slack = 1e-9;
     if (fraction <= 1 + Slack)
         step.mantissa = 1;
@@ -93,7 +105,19 @@ DecimalStep niceStep(qreal raw, int minExponent) {
         step = {1, step.exponent + 1};
     if (step.exponent < minExponent)
         step = {1, minExponent};
+    // A step past the largest double leaves 0 the only tick; the largest power of ten serves.
+    if (!std::isfinite(step.times(1)))
+        step = {1, std::numeric_limits<qreal>::max_exponent10};
     return step;
+}
+
+// Where y lies between low and high, as a fraction of the way; finite for any finite values,
+// also when high - low is not.
+qreal fractionOf(qreal y, qreal low, qreal high) {
+    const qreal span = high - low;
+    if (std::isfinite(span))
+        return (y - low) / span;
+    return (y / 2 - low / 2) / (high / 2 - low / 2);
 }
 
 QString numberText(qreal value) {
@@ -107,8 +131,8 @@ constexpr qsizetype TextCacheLimit = 256;
 // inside the frame; up, a level line lies on the grid row of its value and the row below.
 QPointF linePosition(const QRectF &plot, const DeviationChart::AxisRange &horizontal,
                      const DeviationChart::AxisRange &vertical, qreal x, qreal y) {
-    const qreal across = (x - horizontal.min) / (horizontal.max - horizontal.min);
-    const qreal up = (y - vertical.min) / (vertical.max - vertical.min);
+    const qreal across = fractionOf(x, horizontal.min, horizontal.max);
+    const qreal up = fractionOf(y, vertical.min, vertical.max);
     const qreal row = plot.bottom() - 0.5 - up * (plot.height() - 1);
     // Far-off points are held to where the painter still draws them precisely.
     return QPointF(std::round(plot.left() + 1 + across * (plot.width() - 2)),
@@ -351,21 +375,25 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
             high = std::max(high, point.y());
         }
     }
+    constexpr qreal Largest = std::numeric_limits<qreal>::max();
     if (m_fixedRange) {
         low = m_fixedRange->first;
         high = m_fixedRange->second;
-    } else {
-        const qreal room = high > low ? (high - low) * 0.1 : 1.0;
-        low -= room;
-        high += room;
+    } else if (high > low) {
+        // A tenth of the span on either side, within the doubles: halves keep it finite.
+        const qreal room = (high / 2 - low / 2) * 0.2;
+        low = low >= -Largest + room ? low - room : -Largest;
+        high = high <= Largest - room ? high + room : Largest;
     }
-    if (!std::isfinite(high - low) || !(high > low)) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) {
         low = -1;
         high = 1;
     }
     const qreal intervals = std::clamp((plotBottom - plotTop) / (labelHeight * LabelsPerInterval),
                                        1.0, static_cast<qreal>(MaxIntervals));
-    const DecimalStep vStep = niceStep((high - low) / intervals, -300);
+    // The smallest subnormal double is about 4,9E-324: a step of 1E-323 still tells two apart.
+    const DecimalStep vStep =
+        niceStep((high / 2 - low / 2) / intervals, std::numeric_limits<qreal>::min_exponent10 - 16);
     const qreal vStepValue = vStep.times(1);
     constexpr qreal Slack = 1e-9;
     // A fitted axis ends on ticks; a fixed one keeps its ends and the ticks within them.
@@ -380,8 +408,13 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
         firstTick = static_cast<qint64>(fromTick);
         lastTick = static_cast<qint64>(toTick);
         if (!m_fixedRange) {
-            low = vStep.times(firstTick);
-            high = vStep.times(lastTick);
+            // An end tick beyond the largest double is left out; the axis ends at that double.
+            const qreal first = vStep.times(firstTick);
+            const qreal last = vStep.times(lastTick);
+            low = std::isfinite(first) ? first : -Largest;
+            high = std::isfinite(last) ? last : Largest;
+            firstTick += std::isfinite(first) ? 0 : 1;
+            lastTick -= std::isfinite(last) ? 0 : 1;
         }
     }
     result.vertical.min = low;
@@ -392,7 +425,7 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
     for (qint64 k = firstTick; k <= lastTick; ++k) {
         const qreal value = vStep.times(k);
         result.vertical.ticks.append(value);
-        result.vertical.labels.append(numberText(value));
+        result.vertical.labels.append(vStep.label(k));
         verticalLabels.append({value, label(AxisRole, result.vertical.labels.constLast())});
         labelWidth = std::max(labelWidth, verticalLabels.constLast().second.size().width());
     }
@@ -406,7 +439,7 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
     const QRectF &plot = result.plot;
 
     const auto mapY = [&](qreal y) {
-        return plot.bottom() - 0.5 - (y - low) / (high - low) * (plot.height() - 1);
+        return plot.bottom() - 0.5 - fractionOf(y, low, high) * (plot.height() - 1);
     };
     for (const auto &[value, text] : verticalLabels) {
         const int row = static_cast<int>(std::floor(mapY(value)));
@@ -423,7 +456,7 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
     const qint64 last = std::max<qint64>(count - 1, 1);
     const qreal widestNumber = axisMetrics.horizontalAdvance(numberText(static_cast<qreal>(last)));
     const qreal fitting = std::max(1.0, (plot.width() - 1) / (widestNumber + 8));
-    const DecimalStep hStep = niceStep(static_cast<qreal>(last) / fitting, 0);
+    const DecimalStep hStep = niceStep(static_cast<qreal>(last) / fitting / 2, 0);
     const qint64 hStepValue = static_cast<qint64>(hStep.times(1));
     result.horizontal.min = 0;
     result.horizontal.max = static_cast<qreal>(last);

@@ -26,6 +26,10 @@ const std::unordered_map<std::string_view, WordInfo> &words() {
             {"object", {Word::Object}},
             {"result", {Word::Result}},
             {"shppict", {Word::ShapePicture}},
+            {"picprop", {Word::PictureProperties}},
+            {"sp", {Word::ShapeProperty}},
+            {"sn", {Word::PropertyName}},
+            {"sv", {Word::PropertyValue}},
             {"f", {Word::Font}},
             {"fcharset", {Word::Charset}},
             {"red", {Word::Red}},
@@ -65,6 +69,7 @@ const std::unordered_map<std::string_view, WordInfo> &words() {
             {"tqr", {Word::TabRight}},
             {"tqc", {Word::TabCentre}},
             {"tqdec", {Word::TabDecimal}},
+            {"outlinelevel", {Word::OutlineLevel}},
             {"par", {Word::Paragraph}},
             {"sect", {Word::Paragraph}},
             {"page", {Word::Paragraph}},
@@ -121,10 +126,9 @@ const std::unordered_map<std::string_view, WordInfo> &words() {
                                       "bkmkend",   "private",
                                       "userprops", "docvar",
                                       "xmlnstbl",  "mmathPr",
-                                      "picprop",   "blipuid",
-                                      "comment",   "fontemb",
-                                      "fontfile",  "falt",
-                                      "panose"})
+                                      "blipuid",   "comment",
+                                      "fontemb",   "fontfile",
+                                      "falt",      "panose"})
             t.emplace(name, WordInfo{Word::SkippedDestination});
         return t;
     }();

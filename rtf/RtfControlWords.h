@@ -21,6 +21,10 @@ enum class Word {
     Object,
     Result,
     ShapePicture,
+    PictureProperties,
+    ShapeProperty,
+    PropertyName,
+    PropertyValue,
     SkippedDestination,
     // font and colour tables
     Font,
@@ -57,6 +61,7 @@ enum class Word {
     TabRight,
     TabCentre,
     TabDecimal,
+    OutlineLevel,
     Paragraph,
     LineBreak,
     Tab,

@@ -35,6 +35,8 @@ QTextBlockFormat blockFormat(const ParagraphState &p) {
     format.setTextIndent(p.first / TwipsPerPixel);
     format.setTopMargin(p.before / TwipsPerPixel);
     format.setBottomMargin(p.after / TwipsPerPixel);
+    if (p.outlineLevel >= 0)
+        format.setHeadingLevel(p.outlineLevel + 1);
     // RTF measures tab stops from the margin, the view from where the first line starts. A
     // hanging first line also stops at the left indent unless a stop lies before it, as word
     // processors do.

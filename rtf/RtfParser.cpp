@@ -88,6 +88,8 @@ void Parser::closeGroup() {
     const Destination outer = m_stack.empty() ? Destination::Text : state().destination;
     if (closing == Destination::FontTable)
         commitFont();
+    if (closing == Destination::PropertyValue && m_propertyName == u"wzDescription")
+        m_picture.description = std::exchange(m_propertyValue, QString());
     if (closing == Destination::Picture && outer != Destination::Picture)
         finishPicture();
 }
@@ -212,6 +214,14 @@ void Parser::textByte(unsigned char byte) {
     case Destination::Picture:
         m_picture.addHexDigit(static_cast<char>(byte));
         return;
+    case Destination::PropertyName:
+    case Destination::PropertyValue:
+        if (byte == '\r' || byte == '\n' || byte == '\0' || consumeUnicodeFallback())
+            return;
+        if (byte >= 0x20)
+            codedByte(byte);
+        return;
+    case Destination::PictureProperties:
     case Destination::Object:
     case Destination::Skip:
         return;
@@ -231,13 +241,19 @@ void Parser::character(char16_t c) {
     }
 }
 
-// Where the group's characters go: a font's name, the run of shown text, or nowhere.
+// Where the group's characters go: a font's name, the run of shown text, a picture
+// property's name or description, or nowhere.
 QString *Parser::textTarget() {
     const GroupState &s = state();
     if (s.destination == Destination::FontTable)
         return m_fonts.entryName();
     if (s.destination == Destination::Text && !s.character.hidden)
         return &m_run;
+    if (s.destination == Destination::PropertyName)
+        return &m_propertyName;
+    // Only the description is kept: other values (a picture's own data among them) are not.
+    if (s.destination == Destination::PropertyValue && m_propertyName == u"wzDescription")
+        return &m_propertyValue;
     return nullptr;
 }
 

@@ -67,6 +67,9 @@ private:
     ColourTable m_colours;
     Picture m_picture;
     PictureWriter m_pictures;
+    // The name and value of the picture property being read.
+    QString m_propertyName;
+    QString m_propertyValue;
 
     ByteBatch m_bytes;
     QString m_run;

@@ -92,6 +92,27 @@ void Parser::controlWord(std::string_view name, bool hasParameter, int parameter
         break;
     case Word::ShapePicture: // the picture inside is the one to show
         break;
+    case Word::PictureProperties:
+        startDestination(s.destination == Destination::Picture ? Destination::PictureProperties
+                                                               : Destination::Skip);
+        break;
+    case Word::ShapeProperty: // a group of one name and its value
+        break;
+    case Word::PropertyName:
+    case Word::PropertyValue:
+        // A shape's properties elsewhere show nothing either.
+        if (s.destination != Destination::PictureProperties) {
+            startDestination(Destination::Skip);
+            break;
+        }
+        if (word == Word::PropertyName) {
+            m_propertyName.clear();
+            startDestination(Destination::PropertyName);
+        } else {
+            m_propertyValue.clear();
+            startDestination(Destination::PropertyValue);
+        }
+        break;
     case Word::SkippedDestination:
         startDestination(Destination::Skip);
         break;
@@ -212,6 +233,10 @@ void Parser::controlWord(std::string_view name, bool hasParameter, int parameter
         break;
     case Word::TabDecimal:
         para.nextTabType = QTextOption::DelimiterTab;
+        break;
+    case Word::OutlineLevel:
+        // Levels 0 to 8 are headings; 9 is body text.
+        para.outlineLevel = hasParameter && parameter >= 0 && parameter <= 8 ? parameter : -1;
         break;
     case Word::Paragraph:
         if (s.destination == Destination::Text)

@@ -85,6 +85,8 @@ void PictureWriter::insert(Picture picture, QTextCursor &cursor) {
     format.setName(name.toString());
     format.setWidth(width);
     format.setHeight(height);
+    if (!picture.description.isEmpty())
+        format.setProperty(PictureDescriptionProperty, picture.description);
     cursor.insertImage(format);
 }
 

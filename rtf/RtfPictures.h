@@ -2,6 +2,7 @@
 // Pictures: the data of a \pict group as it is read, and the picture it makes in the document.
 
 #include <QByteArray>
+#include <QString>
 #include <QTextCursor>
 
 class QTextDocument;
@@ -17,6 +18,8 @@ struct Picture {
     int goalHeight = 0;
     int scaleX = 100; // per cent
     int scaleY = 100;
+    // The picture's alternative text, from its "wzDescription" property.
+    QString description;
 
     // Takes one byte of the hexadecimal data; white space is no part of it.
     void addHexDigit(char c);

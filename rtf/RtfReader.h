@@ -7,7 +7,8 @@
 // \par \line \tab \page and the special characters; \'xx in the code page of \ansicpg or of
 // the font's \fcharset (1251 and 1252; others are read as 1252); \uN with its \ucN fallback;
 // \bin; pictures \pict with \pngblip or \jpegblip, sized by \picwgoal \pichgoal \picscalex
-// \picscaley. Skipped: pictures of other kinds, \* destinations it does not know, \info,
+// \picscaley and the description (alternative text) in their \picprop; \outlinelevel.
+// Skipped: pictures of other kinds, \* destinations it does not know, \info,
 // \stylesheet, headers, footers, footnotes and the data of embedded objects (their \result
 // is shown).
 //
@@ -22,6 +23,7 @@
 #include "calc/Errors.h"
 
 #include <QByteArray>
+#include <QTextFormat>
 
 class QString;
 class QTextDocument;
@@ -31,6 +33,11 @@ class ERtfError : public EMireloError {
 public:
     explicit ERtfError(const std::string &reason);
 };
+
+// What the reader keeps for readers who cannot see the page: a heading paragraph (outline
+// level N) has QTextBlockFormat::headingLevel() N + 1, and a picture's description is this
+// property of its QTextImageFormat.
+inline constexpr int PictureDescriptionProperty = QTextFormat::UserProperty + 1;
 
 // Replaces the contents of `document` with the RTF document `rtf`. Pictures become image
 // resources of `document`, scaled smoothly to their display size for a screen of

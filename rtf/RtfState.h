@@ -8,8 +8,18 @@
 
 namespace rtf {
 
-// Where the bytes of a group go.
-enum class Destination { Text, FontTable, ColourTable, Picture, Object, Skip };
+// Where the bytes of a group go. A picture's properties are pairs of a name and a value.
+enum class Destination {
+    Text,
+    FontTable,
+    ColourTable,
+    Picture,
+    PictureProperties,
+    PropertyName,
+    PropertyValue,
+    Object,
+    Skip
+};
 
 struct CharacterState {
     int font = -1; // -1: the document's default font
@@ -33,6 +43,7 @@ struct ParagraphState {
     int after = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    int outlineLevel = -1; // 0 to 8 for a heading's paragraph
 };
 
 struct GroupState {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using Axis = DeviationChart::HorizontalAxis;
@@ -112,6 +113,8 @@ private slots:
     void emptyChartHasFrameAndLegendOnly();
     void verticalAxisFitsPointsWithRoundTicks_data();
     void verticalAxisFitsPointsWithRoundTicks();
+    void verticalAxisFitsAnyFiniteRange_data();
+    void verticalAxisFitsAnyFiniteRange();
     void horizontalAxesNumberThePoints_data();
     void horizontalAxesNumberThePoints();
     void seriesNumbersItsPoints_data();
@@ -324,6 +327,7 @@ void ChartTest::verticalAxisFitsPointsWithRoundTicks_data() {
     QTest::newRow("all zero") << QList<qreal>{0, 0, 0, 0};
     QTest::newRow("large") << QList<qreal>{1250, -3480.5, 910};
     QTest::newRow("tiny") << QList<qreal>{3.2e-7, -1.1e-7, 0.4e-7};
+    QTest::newRow("subnormal") << QList<qreal>{-1e-310, 0, 1e-310};
 }
 
 void ChartTest::verticalAxisFitsPointsWithRoundTicks() {
@@ -356,6 +360,57 @@ void ChartTest::verticalAxisFitsPointsWithRoundTicks() {
         if (i > 0)
             QVERIFY(std::abs(tick - range.ticks[i - 1] - step) < step * 1e-9);
     }
+}
+
+void ChartTest::verticalAxisFitsAnyFiniteRange_data() {
+    constexpr qreal Largest = std::numeric_limits<qreal>::max();
+    constexpr qreal Smallest = std::numeric_limits<qreal>::denorm_min();
+    QTest::addColumn<QList<qreal>>("values");
+    QTest::newRow("readings 1e-310, 2e-310, 3e-310") << QList<qreal>{-1e-310, 0, 1e-310};
+    QTest::newRow("smallest subnormals") << QList<qreal>{-2 * Smallest, Smallest, 3 * Smallest};
+    QTest::newRow("below the smallest normal")
+        << QList<qreal>{2e-308, -1.5e-308, std::numeric_limits<qreal>::min()};
+    QTest::newRow("near the largest double") << QList<qreal>{1.7e308, -1.6e308, 0.5e308};
+    QTest::newRow("the largest doubles") << QList<qreal>{Largest, -Largest, 0};
+    QTest::newRow("largest above zero") << QList<qreal>{Largest, 0.9 * Largest};
+    QTest::newRow("tiny beside huge") << QList<qreal>{1e-300, -1e300, 4e299};
+}
+
+void ChartTest::verticalAxisFitsAnyFiniteRange() {
+    QFETCH(QList<qreal>, values);
+    Chart chart;
+    chart.fill(values);
+    const DeviationChart::AxisRange range = chart.widget.verticalRange();
+    QVERIFY(std::isfinite(range.min) && std::isfinite(range.max) && range.min < range.max);
+    QVERIFY(range.ticks.size() >= 2);
+    QCOMPARE(range.labels.size(), range.ticks.size());
+    for (qsizetype i = 0; i < range.ticks.size(); ++i) {
+        const qreal tick = range.ticks[i];
+        QVERIFY2(range.min <= tick && tick <= range.max, qPrintable(range.labels[i]));
+        QVERIFY(i == 0 || tick > range.ticks[i - 1]);
+        QCOMPARE(static_cast<double>(StrToFloat(range.labels[i].toStdString())), tick);
+    }
+    // Every point and the zero line lie on the plot, in the order of their values, and they
+    // spread over it as the points of any range do: fitted, the ticks may add a step at
+    // either end, so that they cover a quarter of its height at least.
+    const QRectF plot = chart.widget.plotArea();
+    QList<qreal> all = values;
+    all.append(0);
+    qreal topRow = plot.bottom();
+    qreal bottomRow = plot.top();
+    for (qreal y : all) {
+        const qreal row = chart.widget.mapToPosition(0, y).y();
+        QVERIFY2(plot.top() <= row && row <= plot.bottom(),
+                 qPrintable(QStringLiteral("%1 at row %2").arg(y).arg(row)));
+        for (qreal other : all) {
+            if (other < y)
+                QVERIFY(chart.widget.mapToPosition(0, other).y() >= row);
+        }
+        topRow = std::min(topRow, row);
+        bottomRow = std::max(bottomRow, row);
+    }
+    QVERIFY2(bottomRow - topRow >= plot.height() / 4,
+             qPrintable(QStringLiteral("rows %1 to %2").arg(topRow).arg(bottomRow)));
 }
 
 void ChartTest::horizontalAxesNumberThePoints_data() {

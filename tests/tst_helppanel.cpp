@@ -1,9 +1,11 @@
+#include "rtf/RtfReader.h"
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,12 +46,13 @@ QTextCharFormat formatAt(const QTextDocument &document, const QString &text) {
     return at.charFormat();
 }
 
-int imageCount(const QTextDocument &document) {
-    int count = 0;
+QList<QTextImageFormat> imagesOf(const QTextDocument &document) {
+    QList<QTextImageFormat> images;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            count += it.fragment().charFormat().isImageFormat() ? 1 : 0;
-    return count;
+            if (it.fragment().charFormat().isImageFormat())
+                images.append(it.fragment().charFormat().toImageFormat());
+    return images;
 }
 
 } // namespace
@@ -69,6 +72,9 @@ private slots:
     void loadingReplacesTheDocument();
     void helpDocumentContents();
     void aboutDocumentContents();
+    void screenReaderReadsFormulasAsText_data();
+    void screenReaderReadsFormulasAsText();
+    void screenReaderFindsHeadings();
 
 private:
     QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
@@ -238,7 +244,19 @@ void HelpPanelTest::helpDocumentContents() {
         const QTextCharFormat format = formatAt(document, heading);
         QVERIFY2(format.fontWeight() == QFont::Bold && format.fontUnderline(), qPrintable(heading));
     }
-    QCOMPARE(imageCount(document), 27);
+    QStringList headings;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0)
+            headings << QString::number(block.blockFormat().headingLevel()) + u' ' + block.text();
+    }
+    QCOMPARE(headings, QStringList({QStringLiteral("1 Погрешность прямого измерения"),
+                                    QStringLiteral("1 Погрешность косвенного измерения")}));
+    // Every formula is a picture with its linear text beside it.
+    const QList<QTextImageFormat> images = imagesOf(document);
+    QCOMPARE(images.size(), 27);
+    for (const QTextImageFormat &image : images)
+        QVERIFY2(!image.property(PictureDescriptionProperty).toString().isEmpty(),
+                 qPrintable(image.name()));
     const QString text = document.toPlainText();
     for (const QString &step : {QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3."),
                                 QStringLiteral("4."), QStringLiteral("5.")})
@@ -272,6 +290,72 @@ void HelpPanelTest::aboutDocumentContents() {
     }
     QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
                         [](const QString &line) { return line.startsWith(u"Авторы: "); }));
+}
+
+void HelpPanelTest::screenReaderReadsFormulasAsText_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("instrument error") << QStringLiteral("Δx_пр = (K · A)/(100 %)");
+    QTest::newRow("mean") << QStringLiteral("<x> = (x_1 + x_2 + … + x_n)/n = 1/n ∑_(i=1)^n x_i");
+    QTest::newRow("dispersion") << QStringLiteral("S = √((∑_(i=1)^n (Δx_i)^2)/(n(n − 1)))");
+    QTest::newRow("random error") << QStringLiteral("Δx_сл = t_(p,n) · S");
+    QTest::newRow("a condition in words") << QStringLiteral("Δx = Δx_сл, если Δx_сл ≥ 10 Δx_пр");
+    QTest::newRow("relative error") << QStringLiteral("ε = Δx/<x> · 100 %");
+    QTest::newRow("probable error")
+        << QStringLiteral("Δy/y = √((α Δa/a)^2 + (β Δb/b)^2 + (γ Δc/c)^2)");
+    QTest::newRow("the last formula") << QStringLiteral("V = (12,347 ± 0,015) см^3");
+}
+
+// Through the accessible text of the panel, as a screen reader reads it: each formula is its
+// linear text on a line of its own, and offsets in that text lead to the picture.
+void HelpPanelTest::screenReaderReadsFormulasAsText() {
+    QFETCH(QString, formula);
+    click(QStringLiteral("bbHelp"));
+    QVERIFY(m_form->HelpRed->isVisible());
+    QAccessibleInterface *help = QAccessible::queryAccessibleInterface(m_form->HelpRed);
+    QVERIFY(help && help->textInterface());
+    QAccessibleTextInterface *text = help->textInterface();
+    const QString all = text->text(0, text->characterCount());
+    QVERIFY(!all.contains(QChar::ObjectReplacementCharacter));
+    QCOMPARE(help->text(QAccessible::Value), all);
+    QVERIFY(all.contains(QStringLiteral("Погрешность прямого измерения\n")));
+    const qsizetype line = (all + u'\n').indexOf(u'\n' + formula + u'\n');
+    QVERIFY2(line > 0, qPrintable(formula));
+    const int offset = int(line) + 1;
+
+    text->setCursorPosition(offset);
+    QCOMPARE(text->cursorPosition(), offset);
+    QTextCursor cursor = m_form->HelpRed->textCursor();
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QCOMPARE(cursor.selectedText(), QString(QChar::ObjectReplacementCharacter));
+    QVERIFY(cursor.charFormat().isImageFormat());
+
+    text->setSelection(0, offset, offset + int(formula.size()));
+    QCOMPARE(m_form->HelpRed->textCursor().selectedText(),
+             QString(QChar::ObjectReplacementCharacter));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(offset, offset + int(formula.size())));
+    QCOMPARE(text->text(start, end), formula);
+}
+
+void HelpPanelTest::screenReaderFindsHeadings() {
+    click(QStringLiteral("bbHelp"));
+    QAccessibleInterface *help = QAccessible::queryAccessibleInterface(m_form->HelpRed);
+    QVERIFY(help);
+    QStringList headings;
+    for (int i = 0; i < help->childCount(); ++i) {
+        QAccessibleInterface *child = help->child(i);
+        QVERIFY(child);
+        QCOMPARE(help->indexOfChild(child), i);
+        if (child->role() != QAccessible::Heading)
+            continue;
+        headings << child->text(QAccessible::Name);
+        QCOMPARE(child->parent(), help);
+        QVERIFY(help->rect().contains(child->rect().topLeft()) || child->state().offscreen);
+    }
+    QCOMPARE(headings, QStringList({QStringLiteral("Погрешность прямого измерения"),
+                                    QStringLiteral("Погрешность косвенного измерения")}));
 }
 
 QTEST_MAIN(HelpPanelTest)

@@ -65,6 +65,8 @@ QVariant featureOf(const QTextDocument &document, const QString &text, const QSt
         return b.textIndent();
     if (feature == u"firstTab")
         return b.tabPositions().value(0).position;
+    if (feature == u"headingLevel")
+        return b.headingLevel();
     return QStringLiteral("<unknown feature %1>").arg(feature);
 }
 
@@ -110,6 +112,8 @@ private slots:
     void features();
     void pictures_data();
     void pictures();
+    void pictureDescriptions_data();
+    void pictureDescriptions();
     void brokenInput_data();
     void brokenInput();
     void codePagesMatchTheSystemDecoder_data();
@@ -230,6 +234,16 @@ void RtfReaderTest::features_data() {
         QStringLiteral("a"));
     row("unknown control words", R"({\rtf1\viewkind4\lang1049 x})", "", "text",
         QStringLiteral("x"));
+
+    row("outline level 0 is a first-level heading", R"({\rtf1\pard\outlinelevel0 H\par\pard b})",
+        "H", "headingLevel", 1);
+    row("outline level 2 is a third-level heading", R"({\rtf1\pard\outlinelevel2 H\par b})", "H",
+        "headingLevel", 3);
+    row("\\pard ends the heading", R"({\rtf1\pard\outlinelevel0 H\par\pard b})", "b",
+        "headingLevel", 0);
+    row("outline level 9 is body text", R"({\rtf1\pard\outlinelevel9 b})", "b", "headingLevel", 0);
+    row("shape properties outside a picture show nothing",
+        R"({\rtf1 a{\sp{\sn wzDescription}{\sv X}}b})", "", "text", QStringLiteral("ab"));
 }
 
 void RtfReaderTest::features() {
@@ -297,6 +311,49 @@ void RtfReaderTest::pictures() {
     QCOMPARE(image.devicePixelRatio(), devicePixelRatio);
     const QColor middle = image.pixelColor(pixels.width() / 2, pixels.height() / 2);
     QVERIFY2(middle.red() > 240 && middle.green() < 16, qPrintable(middle.name()));
+}
+
+void RtfReaderTest::pictureDescriptions_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("descriptions");
+
+    const QByteArray png = tinyPng();
+    const auto pict = [&png](const QByteArray &properties) {
+        return "{\\rtf1\\ansi\\ansicpg1251 a{\\pict{\\*\\picprop" + properties + "}\\pngblip " +
+               png + "}b}";
+    };
+    QTest::newRow("description in the code page and in \\u")
+        << pict(R"({\sp{\sn wzDescription}{\sv \u916?x = \'e0 \u8722? 1}})")
+        << QStringList{QStringLiteral("Δx = а − 1")};
+    QTest::newRow("only the description of the properties")
+        << pict(R"({\sp{\sn wzName}{\sv title}}{\sp{\sn wzDescription}{\sv alt}})"
+                R"({\sp{\sn fLayoutInCell}{\sv 1}})")
+        << QStringList{QStringLiteral("alt")};
+    QTest::newRow("as a word processor writes it")
+        << QByteArray("{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}"
+                      "{\\sv 75}}{\\sp{\\sn wzDescription}{\\sv S = \\u8730?(x)}}}\\pngblip " +
+                      png + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}")
+        << QStringList{QStringLiteral("S = √(x)")};
+    QTest::newRow("no description")
+        << pict(R"({\sp{\sn shapeType}{\sv 75}})") << QStringList{QString()};
+    QTest::newRow("each picture its own")
+        << QByteArray("{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv one}}}\\pngblip " +
+                      png + "}{\\pict\\pngblip " + png + "}}")
+        << QStringList{QStringLiteral("one"), QString()};
+}
+
+// The description goes with the picture's format; the text keeps the picture's character.
+void RtfReaderTest::pictureDescriptions() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, descriptions);
+    QTextDocument document;
+    readRtf(rtf, &document);
+    QStringList read;
+    for (const QTextImageFormat &image : imagesOf(document))
+        read.append(image.property(PictureDescriptionProperty).toString());
+    QCOMPARE(read, descriptions);
+    QCOMPARE(document.toRawText().count(QChar::ObjectReplacementCharacter), descriptions.size());
+    QVERIFY(!document.toRawText().contains(u"75"));
 }
 
 void RtfReaderTest::brokenInput_data() {

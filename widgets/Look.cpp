@@ -70,11 +70,56 @@ QFont font(const char *family, int pixelSize, bool bold) {
     return font;
 }
 
+QPalette palette() {
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    const QColor grey(128, 128, 128);
+    QPalette palette;
+    const auto all = [&palette](QPalette::ColorRole role, const QColor &color) {
+        palette.setColor(QPalette::All, role, color);
+    };
+    all(QPalette::Window, WindowColor);
+    all(QPalette::WindowText, black);
+    all(QPalette::Base, white);
+    all(QPalette::AlternateBase, QColor(236, 234, 230));
+    all(QPalette::Text, black);
+    all(QPalette::Button, WindowColor);
+    all(QPalette::ButtonText, black);
+    all(QPalette::BrightText, white);
+    all(QPalette::Light, white);
+    all(QPalette::Midlight, QColor(227, 224, 219));
+    all(QPalette::Mid, QColor(160, 160, 160));
+    all(QPalette::Dark, grey);
+    all(QPalette::Shadow, QColor(64, 64, 64));
+    all(QPalette::Highlight, Highlight);
+    all(QPalette::HighlightedText, white);
+    all(QPalette::ToolTipBase, QColor(255, 255, 225));
+    all(QPalette::ToolTipText, black);
+    all(QPalette::PlaceholderText, QColor(96, 96, 96));
+    all(QPalette::Link, QColor(Qt::blue));
+    all(QPalette::LinkVisited, Purple);
+    // Disabled: grey text, and fields in the window's colour, as Windows shows them.
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Base, WindowColor);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, grey);
+    return palette;
+}
+
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, color);
+    }
+    widget->setPalette(palette);
+}
+
+void setHighlight(QWidget *widget, const QColor &highlight, const QColor &highlightedText) {
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, highlightedText);
     }
     widget->setPalette(palette);
 }

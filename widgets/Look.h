@@ -4,7 +4,8 @@
 // The colours are fixed rather than taken from the desktop's palette: every caption is a
 // fixed dark colour (navy, maroon, purple) that a dark theme would make unreadable. The
 // window's colour stands in for the colour of an active window border in Windows' standard
-// scheme.
+// scheme, and palette() completes the look with that scheme's other colours, so that no
+// desktop theme mixes its own with these.
 
 #include <QColor>
 #include <QFont>
@@ -22,6 +23,15 @@ inline const QColor Fuchsia(255, 0, 255);
 inline const QColor Lime(0, 255, 0);
 inline const QColor Silver(192, 192, 192);
 inline const QColor Series1Color(128, 64, 64);
+// Windows' standard selection colour, and a light one under which navy text stays readable.
+inline const QColor Highlight(10, 36, 106);
+inline const QColor LightHighlight(166, 202, 240);
+
+// Every role of every colour group, in Windows' standard scheme around the window's colour:
+// dark text on white fields and on the window's colour, white on the selection, grey text
+// while disabled. The window sets it on itself; its dialogs, menus and tool tips are windows
+// of their own and keep the desktop's palette, which is whole in itself.
+QPalette palette();
 
 // The font of a given family ("MS Sans Serif", "System", "Arial", "Times New Roman") at a
 // pixel size. Where the family is missing, the nearest in shape serves: the fixed positions
@@ -33,5 +43,7 @@ QString installedFamily(const char *family);
 // Text roles only for the enabled states, so that a disabled control keeps the style's grey.
 void setTextColor(QWidget *widget, const QColor &color);
 void setBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+// The selection's colours in the enabled states.
+void setHighlight(QWidget *widget, const QColor &highlight, const QColor &highlightedText);
 
 } // namespace Look

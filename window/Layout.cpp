@@ -7,6 +7,7 @@
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
 #include "table/MeasurementGrid.h"
+#include "widgets/HelpView.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Look.h"
 #include "widgets/ValueList.h"
@@ -135,11 +136,9 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Расчет погрешностей прямых измерений"));
     setWindowIcon(QIcon(resourcePng(QStringLiteral(":/resources/mirelo.png"))));
     setFont(Look::font("MS Sans Serif", 11));
-    // Every panel takes the window's colour over from its parent.
-    QPalette windowPalette = palette();
-    for (const auto role : {QPalette::Window, QPalette::Button})
-        windowPalette.setColor(role, Look::WindowColor);
-    setPalette(windowPalette);
+    // The whole palette, not only the window's colour: a desktop theme would put its own base
+    // and selection colours under the fixed text colours. Every panel takes it over.
+    setPalette(Look::palette());
     setAutoFillBackground(true);
     createActions();
 
@@ -313,6 +312,9 @@ void TMainForm::createBase() {
     DatGrid->horizontalHeader()->setFont(DatGrid->font());
     Look::setTextColor(DatGrid, Look::Navy);
     Look::setBackground(DatGrid, QPalette::Base, Look::WindowColor);
+    // Unfocused in working mode, the selected cell shows the highlight with the table's navy
+    // text: a light highlight suits that, and navy on it suits the focused table too.
+    Look::setHighlight(DatGrid, Look::LightHighlight, Look::Navy);
     data->addWidget(Panel1);
     data->addWidget(DatGrid, 1);
 
@@ -345,7 +347,7 @@ void TMainForm::createBase() {
     resultColumn->addWidget(Panel3);
     resultColumn->addWidget(ResList, 1);
 
-    HelpRed = named(new QTextEdit(resultArea), "HelpRed");
+    HelpRed = named(new HelpView(resultArea), "HelpRed");
     HelpRed->hide();
     ItogPnl = new ItogPanel(resultArea);
     ItogPnl->hide();

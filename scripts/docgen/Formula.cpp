@@ -29,6 +29,8 @@ struct Box {
     double italicCorrection = 0;
     Kind kind = Kind::Ordinary;
     bool digit = false;
+    // The formula as linear text: what a screen reader reads in place of the picture.
+    QString text;
     std::function<void(QPainter &, QPointF)> paint; // at the left end of the baseline
 };
 
@@ -54,6 +56,7 @@ Box textBox(const QString &text, double size, bool italic, Kind kind) {
     if (italic && !text.isEmpty())
         box.italicCorrection = std::max(0.0, -metrics.rightBearing(text.back()));
     box.kind = kind;
+    box.text = text;
     box.paint = [font, text](QPainter &painter, QPointF at) {
         painter.setFont(font);
         painter.setPen(Qt::black);
@@ -62,9 +65,11 @@ Box textBox(const QString &text, double size, bool italic, Kind kind) {
     return box;
 }
 
-Box space(double width) {
+// A space; `text` is what it leaves in the linear text.
+Box space(double width, const QString &text = QString()) {
     Box box;
     box.width = width;
+    box.text = text;
     box.paint = [](QPainter &, QPointF) {};
     return box;
 }
@@ -74,6 +79,7 @@ Box row(std::vector<Box> items) {
     Box box;
     std::vector<double> offsets;
     for (const Box &item : items) {
+        box.text += item.text;
         offsets.push_back(box.width);
         box.width += item.width;
         box.ascent = std::max(box.ascent, item.ascent);
@@ -89,6 +95,27 @@ Box row(std::vector<Box> items) {
             (*shared)[i].paint(painter, at + QPointF(offsets[i], 0));
     };
     return box;
+}
+
+// A part of a fraction or a script in linear text: in parentheses unless it is one word.
+QString linearPart(const QString &text) {
+    const bool word =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return word && !text.isEmpty() ? text : u'(' + text + u')';
+}
+
+// A fraction's numerator or denominator: juxtaposed letters need no parentheses.
+QString linearOperand(const QString &text) {
+    return text.contains(u' ') ? u'(' + text + u')' : text;
+}
+
+QString linearScripts(const Box &sub, const Box &super) {
+    QString text;
+    if (sub.paint)
+        text += u'_' + linearPart(sub.text);
+    if (super.paint)
+        text += u'^' + linearPart(super.text);
+    return text;
 }
 
 double ruleThickness(double size) {
@@ -111,6 +138,7 @@ Box fraction(Box numerator, Box denominator, double size) {
     const double denominatorBaseline = axis - rule / 2 - gap - denominator.ascent;
     box.ascent = numeratorBaseline + numerator.ascent;
     box.descent = -denominatorBaseline + denominator.descent;
+    box.text = linearOperand(numerator.text) + u'/' + linearOperand(denominator.text);
     const double width = box.width;
     box.paint = [=](QPainter &painter, QPointF at) {
         numerator.paint(painter, at + QPointF((width - numerator.width) / 2, -numeratorBaseline));
@@ -130,6 +158,7 @@ Box squareRoot(Box content, double size) {
     box.width = sign + content.width + size * 0.08;
     box.ascent = content.ascent + gap + rule;
     box.descent = content.descent + size * 0.04;
+    box.text = QStringLiteral("\u221A(") + content.text + u')';
     const double width = box.width;
     const double ascent = box.ascent;
     const double descent = box.descent;
@@ -167,6 +196,7 @@ Box delimiter(QChar which, double ascent, double descent, double size) {
     box.ascent = top;
     box.descent = bottom;
     box.kind = which == u'(' || which == u'<' ? Kind::Open : Kind::Close;
+    box.text = which;
     if (which == u'|') {
         box.kind = Kind::Ordinary;
         box.width = size * 0.28;
@@ -236,6 +266,7 @@ Box bigOperator(const QString &symbol, Box lower, Box upper, double size) {
     box.width = std::max({sign.width, lower.width, upper.width});
     box.ascent = sign.ascent + (upper.paint ? gap + upper.ascent + upper.descent : 0);
     box.descent = sign.descent + (lower.paint ? gap + lower.ascent + lower.descent : 0);
+    box.text = symbol + linearScripts(lower, upper);
     const double width = box.width;
     box.paint = [=](QPainter &painter, QPointF at) {
         sign.paint(painter, at + QPointF((width - sign.width) / 2, 0));
@@ -266,6 +297,7 @@ Box withScripts(Box base, Box sub, Box super, double size) {
     if (super.paint)
         box.ascent = std::max(base.ascent, superShift + super.ascent);
     box.italicCorrection = 0;
+    box.text = base.text + linearScripts(sub, super);
     box.paint = [=](QPainter &painter, QPointF at) {
         base.paint(painter, at);
         if (sub.paint)
@@ -396,6 +428,7 @@ private:
         if (name == u"sum") {
             Box lower, upper;
             for (int i = 0; i < 2; ++i) {
+                const qsizetype mark = m_pos;
                 skipSpaces();
                 if (peek() == u'_' && !lower.paint) {
                     ++m_pos;
@@ -403,6 +436,9 @@ private:
                 } else if (peek() == u'^' && !upper.paint) {
                     ++m_pos;
                     upper = argument(size * 0.7, level + 1);
+                } else {
+                    m_pos = mark; // the space belongs to what follows
+                    break;
                 }
             }
             return bigOperator(QStringLiteral("\u2211"), lower, upper, size);
@@ -410,13 +446,13 @@ private:
         if (name == u"ln" || name == u"max" || name == u"min")
             return textBox(name, size, false, Kind::Operator);
         if (name == u",")
-            return space(size * 0.17);
+            return space(size * 0.17, QStringLiteral(" "));
         if (name == u";")
-            return space(size * 0.28);
+            return space(size * 0.28, QStringLiteral(" "));
         if (name == u"quad")
-            return space(size);
+            return space(size, QStringLiteral(" "));
         if (name == u"qquad")
-            return space(size * 2);
+            return space(size * 2, QStringLiteral(" "));
         if (name == u"{" || name == u"}" || name == u"\\")
             return textBox(name, size, false, Kind::Ordinary);
         fail("unknown command");
@@ -441,18 +477,23 @@ private:
 
     Box expression(double size, int level) {
         std::vector<Box> items;
+        // Whether the source has a space before each item: kept in the linear text.
+        std::vector<bool> spaceBefore;
         for (;;) {
+            const qsizetype before = m_pos;
             skipSpaces();
             if (atEnd() || peek() == u'}')
                 break;
+            spaceBefore.push_back(m_pos > before);
             if (peek() == u'~') {
                 ++m_pos;
-                items.push_back(space(size * 0.3));
+                items.push_back(space(size * 0.3, QStringLiteral(" ")));
                 continue;
             }
             Box box = item(size, level);
             Box sub, super;
             for (int i = 0; i < 2; ++i) {
+                const qsizetype mark = m_pos;
                 skipSpaces();
                 if (peek() == u'_' && !sub.paint) {
                     ++m_pos;
@@ -460,6 +501,9 @@ private:
                 } else if (peek() == u'^' && !super.paint) {
                     ++m_pos;
                     super = argument(size * 0.7, level + 1);
+                } else {
+                    m_pos = mark; // the space belongs to what follows
+                    break;
                 }
             }
             if (box.paint && (sub.paint || super.paint))
@@ -469,6 +513,8 @@ private:
         // A sign with nothing to its left is unary; a comma between digits is decimal.
         std::vector<Box> spaced;
         const Box *previous = nullptr;
+        const bool script = size < m_size * 0.75;
+        QString linear;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Box &box = items[i];
             if (box.kind == Kind::Binary &&
@@ -477,7 +523,18 @@ private:
                 box.kind = Kind::Ordinary;
             const bool decimalComma = previous && previous->kind == Kind::Punctuation && i >= 2 &&
                                       items[i - 2].digit && box.digit;
-            const double gap = spacing(previous, box, decimalComma, size < m_size * 0.75);
+            const double gap = spacing(previous, box, decimalComma, script);
+            // Linear text: signs and relations stand between spaces, a comma before one,
+            // except in scripts and in decimal numbers.
+            const bool apart =
+                !script && previous &&
+                (box.kind == Kind::Binary || box.kind == Kind::Relation ||
+                 previous->kind == Kind::Binary || previous->kind == Kind::Relation ||
+                 (previous->kind == Kind::Punctuation && !decimalComma) ||
+                 (previous->kind == Kind::Operator && box.kind != Kind::Open));
+            if (apart || spaceBefore[i])
+                linear += u' ';
+            linear += box.text;
             if (gap > 0)
                 spaced.push_back(space(gap * size));
             if (previous && previous->italicCorrection > 0 && box.kind != Kind::Punctuation)
@@ -485,7 +542,9 @@ private:
             spaced.push_back(box);
             previous = &box;
         }
-        return row(std::move(spaced));
+        Box result = row(std::move(spaced));
+        result.text = linear.simplified();
+        return result;
     }
 
     const QString &m_source;
@@ -494,6 +553,10 @@ private:
 };
 
 } // namespace
+
+QString formulaText(const QString &source) {
+    return Parser(source, 16).formula().text;
+}
 
 QImage renderFormula(const QString &source, double pixelSize) {
     const Box box = Parser(source, pixelSize).formula();

@@ -14,6 +14,12 @@
 #include <QImage>
 #include <QString>
 
+// The formula as linear text, for readers of the document that cannot see it: fractions
+// "a/b", roots "√(a)", scripts "x_i", "D^2", "∑_(i=1)^n", the mean "<x>", bars "|α|",
+// parentheses where a part has more than one word, signs and relations between spaces.
+// Throws std::runtime_error on a syntax error.
+QString formulaText(const QString &source);
+
 // Renders `source` in black on a transparent background, with the formula's main font
 // `pixelSize` pixels high. Throws std::runtime_error on a syntax error.
 QImage renderFormula(const QString &source, double pixelSize);

@@ -16,6 +16,10 @@
 // fallback. Formulas are drawn at twice their display size and shown at half, so that they
 // stay sharp on screens of both kinds. With PICTURE-DIRECTORY the pictures are also saved
 // there as formula-NN.png, for looking at them.
+//
+// For readers that cannot see the page (a screen reader through the help panel), headings
+// carry outline level 0 and each formula's picture its linear text (Formula.h) as the
+// picture's description, where word processors keep a picture's alternative text.
 
 #include "Formula.h"
 
@@ -46,7 +50,7 @@ struct Style {
 // 1 Arial.
 const std::map<QString, Style> &styles() {
     static const std::map<QString, Style> table = {
-        {"heading", {R"(\pard\qc\sb240\sa120)", R"(\plain\f0\fs28\b\ul\cf2)"}},
+        {"heading", {R"(\pard\qc\sb240\sa120\outlinelevel0)", R"(\plain\f0\fs28\b\ul\cf2)"}},
         {"text", {R"(\pard\ql\fi284\sa80)", R"(\plain\f0\fs22\cf1)"}},
         {"indent", {R"(\pard\ql\li425\sa80)", R"(\plain\f0\fs22\cf1)"}},
         {"step", {R"(\pard\ql\li425\fi-283\tx425\sa80)", R"(\plain\f0\fs22\cf1)"}},
@@ -203,9 +207,15 @@ QByteArray inkPng(const QImage &rendered) {
     return png;
 }
 
-QByteArray picture(const QImage &rendered) {
+// The picture of a formula, with its linear text as the picture's description (its
+// alternative text, as word processors keep it) for readers that cannot see it.
+QByteArray picture(const QImage &rendered, const QString &description) {
     const QByteArray png = inkPng(rendered);
-    QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(rendered.width()) + "\\pich" +
+    QByteArray text;
+    for (QChar c : description)
+        text += escaped(c);
+    QByteArray out = "{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv " + text +
+                     "}}}\n\\pngblip\\picw" + QByteArray::number(rendered.width()) + "\\pich" +
                      QByteArray::number(rendered.height()) + "\\picwgoal" +
                      QByteArray::number(rendered.width() / 2 * TwipsPerPixel) + "\\pichgoal" +
                      QByteArray::number(rendered.height() / 2 * TwipsPerPixel) + "\n";
@@ -257,8 +267,10 @@ int run(const QStringList &arguments) {
         rtf += QByteArray(style.characters) + " ";
         if (p.style == u"formula") {
             QImage image;
+            QString description;
             try {
                 image = renderFormula(p.text, 2 * FormulaPixels);
+                description = formulaText(p.text);
             } catch (const std::exception &e) {
                 fail(QStringLiteral("line %1: %2").arg(p.line).arg(QString::fromUtf8(e.what())));
             }
@@ -268,7 +280,7 @@ int run(const QStringList &arguments) {
                     QDir(pictureDirectory)
                         .filePath(
                             QStringLiteral("formula-%1.png").arg(formulas, 2, 10, QChar(u'0'))));
-            rtf += picture(image);
+            rtf += picture(image, description);
         } else {
             rtf += wrapped(paragraphContent(p));
         }

@@ -39,6 +39,9 @@ BUTTON_KEYS = [
     ("О программе", "Shift+F1"),
     ("Закрыть", "Ctrl+Q"),
 ]
+# A formula of the help as its linear text, and a heading of it.
+HELP_FORMULA = "S = \u221a((\u2211_(i=1)^n (\u0394x_i)^2)/(n(n \u2212 1)))"
+HELP_HEADING = "Погрешность прямого измерения"
 # The help panel locks everything that would change the table or the results.
 LOCKED_BY_HELP = ["Расчитать", "Обновить", "О программе", "Закрыть"]
 # The panel "Итог": its fields by role and name, and the final line for the session's readings
@@ -508,6 +511,7 @@ def run_checks(s, process, screenshot):
     xdo("key", "F1")
     shown = s.wait_for(lambda: help_text is not None and has_state(help_text, pyatspi.STATE_SHOWING), 5)
     s.check(bool(shown), "F1 shows the help panel")
+    check_help_for_screen_reader(s, help_text)
     still = [name for name in LOCKED_BY_HELP
              if has_state(find(frame, "push button", name), pyatspi.STATE_SENSITIVE)]
     s.check(not still, "with help shown the other commands are insensitive",
@@ -569,6 +573,31 @@ def check_itog(s, frame):
     xdo("key", "Escape")
     hidden = s.wait_for(lambda: not has_state(name_field, pyatspi.STATE_SHOWING), 5)
     s.check(bool(hidden), "Esc in the panel hides it")
+
+
+def check_help_for_screen_reader(s, help_text):
+    """Reads the help as a screen reader does: its text, formulas included, and its headings."""
+    try:
+        text = help_text.queryText()
+        content = text.getText(0, text.characterCount)
+    except Exception as error:
+        content = ""
+        s.check(False, "the help panel has a text interface", f"{type(error).__name__}: {error}")
+    lines = content.split("\n")
+    s.check(HELP_FORMULA in lines, f"the help reads a formula as '{HELP_FORMULA}'",
+            f"lines beside it: {[line for line in lines if line.startswith('S ')]}")
+    s.check("\ufffc" not in content, "no formula reads as an object replacement character",
+            f"{content.count(chr(0xfffc))} do")
+    heading = find(help_text, "heading", HELP_HEADING)
+    roles = []
+    try:
+        roles = sorted({help_text.getChildAtIndex(i).getRoleName()
+                        for i in range(help_text.childCount)})
+    except Exception:
+        pass
+    s.check(heading is not None, f"'{HELP_HEADING}' is a heading", f"children's roles {roles}")
+    if heading is not None:
+        s.check(same(heading.parent, help_text), "the heading belongs to the help panel")
 
 
 def main(argv):
