@@ -1,6 +1,7 @@
 #include "report/ReportFiles.h"
 
 #include "chart/DeviationChart.h"
+#include "report/ChartSvg.h"
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <functional>
 
@@ -96,19 +96,5 @@ void WriteChartPng(const DeviationChart &chart, const QString &path) {
 }
 
 void WriteChartSvg(const DeviationChart &chart, const QString &path) {
-    writeFile(path, [&](QSaveFile &file) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(chart.size());
-        svg.setViewBox(QRect(QPoint(0, 0), chart.size()));
-        svg.setResolution(96);
-        // Written into the file as they are: "<x>" would end the element.
-        svg.setTitle(chart.accessibleName().toHtmlEscaped());
-        svg.setDescription(chart.accessibleDescription().toHtmlEscaped());
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return false;
-        chart.paintChart(&painter, QRectF(QPointF(0, 0), chart.size()));
-        return painter.end();
-    });
+    writeFile(path, [&](QSaveFile &file) { return PaintChartSvg(chart, &file); });
 }

@@ -4,10 +4,12 @@
 
 #include "calc/DecimalText.h"
 #include "calc/Errors.h"
+#include "report/ChartSvg.h"
 #include "support/CalcSheet.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
+#include "support/SvgFile.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
@@ -423,6 +424,8 @@ void ExportTest::saveReport() {
     QFETCH(QString, typed);
     QFETCH(QString, filter);
     QFETCH(QString, written);
+    if (written.endsWith(u".svg"_s) && !ChartSvgAvailable())
+        QSKIP("Qt Svg is not built for this system: the chart is saved as PNG only");
     calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
     QTRY_COMPARE(form->LbResult->text(), u"Результат: X = 1,6 ± 0,17;  0,11"_s);
     savePath = dir->filePath(typed);
@@ -476,7 +479,8 @@ void ExportTest::cancelledDialogsDoNothing() {
     run(u"menu Chart1|Сохранить график…"_s);
     QTRY_COMPARE(asked.size(), 3);
     QCOMPARE(asked.at(1), u"print"_s);
-    QCOMPARE(asked.at(2), u"Сохранить график|PNG (*.png);;SVG (*.svg)"_s);
+    QCOMPARE(asked.at(2), ChartSvgAvailable() ? u"Сохранить график|PNG (*.png);;SVG (*.svg)"_s
+                                              : u"Сохранить график|PNG (*.png)"_s);
     QVERIFY(QDir(dir->path()).isEmpty());
     QCOMPARE(errors->texts, QStringList());
 }
@@ -520,6 +524,8 @@ void ExportTest::chartPicture() {
     QFETCH(QString, typed);
     QFETCH(QString, filter);
     QFETCH(QString, written);
+    if (written.endsWith(u".svg"_s) && !ChartSvgAvailable())
+        QSKIP("Qt Svg is not built for this system: the chart is saved as PNG only");
     calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
     savePath = dir->filePath(typed);
@@ -532,8 +538,9 @@ void ExportTest::chartPicture() {
         QCOMPARE(QImage(path).size(), form->Chart1->size() * 2);
         return;
     }
-    QVERIFY(QSvgRenderer(path).isValid());
-    QCOMPARE(QSvgRenderer(path).viewBox(), QRect(QPoint(0, 0), form->Chart1->size()));
+    QRect viewBox;
+    QVERIFY(SvgFile::renders(path, &viewBox));
+    QCOMPARE(viewBox, QRect(QPoint(0, 0), form->Chart1->size()));
     QVERIFY(fileText(path).contains(u"stroke=\"#804040\""_s));
 }
 

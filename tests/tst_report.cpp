@@ -5,16 +5,17 @@
 #include "calc/Calculation.h"
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
+#include "report/ChartSvg.h"
 #include "report/ReportFiles.h"
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 #include "report/ResultSheet.h"
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
+#include "support/SvgFile.h"
 
 #include <QFile>
 #include <QImage>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -331,8 +332,10 @@ void ReportTest::chartPictures() {
         QVERIFY(found);
         return;
     }
+    if (!ChartSvgAvailable())
+        QSKIP("Qt Svg is not built for this system: the chart is saved as PNG only");
     WriteChartSvg(chart.widget, path);
-    QVERIFY(QSvgRenderer(path).isValid());
+    QVERIFY(SvgFile::renders(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QXmlStreamReader svg(&file);

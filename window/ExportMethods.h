@@ -5,6 +5,7 @@
 // The file and print dialogs go through replaceable functions, so that no test waits on a
 // modal dialog.
 
+#include "report/ChartSvg.h"
 #include "report/ResultSheet.h"
 
 #include <QObject>
@@ -33,7 +34,9 @@ public:
 
     static inline const QString ReportFilters =
         QStringLiteral("PDF (*.pdf);;HTML (*.html);;CSV (*.csv)");
-    static inline const QString ChartFilters = QStringLiteral("PNG (*.png);;SVG (*.svg)");
+    static inline const QString ChartFilters = ChartSvgAvailable()
+                                                   ? QStringLiteral("PNG (*.png);;SVG (*.svg)")
+                                                   : QStringLiteral("PNG (*.png)");
 
     explicit ResultExport(TMainForm *form);
 
