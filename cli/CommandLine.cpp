@@ -172,8 +172,8 @@ struct InputError {
 bool isBlank(const std::string &line) {
     for (const char c : line) {
         if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
-            return PastedReading(
-                       QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())))
+            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                .trimmed()
                 .isEmpty();
     }
     return true;

@@ -5,8 +5,10 @@
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -82,6 +84,16 @@ bool writeText(QSaveFile &file, const QString &text, bool byteOrderMark) {
     return file.write(bytes) == bytes.size();
 }
 
+// Encoded in memory first: the encoder then never meets a failed write (which libpng would
+// report in English on standard error), and the file gets the bytes in one checked write.
+bool writePng(QSaveFile &file, const QImage &image) {
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        return false;
+    return file.write(png.data()) == png.data().size();
+}
+
 } // namespace
 
 EWriteError::EWriteError(const QString &path, const QString &reason)
@@ -116,7 +128,7 @@ void WriteCsv(const ResultSheet &sheet, const QString &path) {
 
 void WriteChartPng(const DeviationChart &chart, const QString &path) {
     writeFile(path, [&](QSaveFile &file) {
-        return ChartImage(chart, chart.size(), 2, ChartPalette::Screen).save(&file, "PNG");
+        return writePng(file, ChartImage(chart, chart.size(), 2, ChartPalette::Screen));
     });
 }
 
@@ -139,5 +151,5 @@ void WriteChartSvg(const DeviationChart &chart, const QString &path) {
 }
 
 void WritePng(const QImage &image, const QString &path) {
-    writeFile(path, [&](QSaveFile &file) { return image.save(&file, "PNG"); });
+    writeFile(path, [&](QSaveFile &file) { return writePng(file, image); });
 }

@@ -8,6 +8,7 @@
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/PdfText.h"
 
 #include <QFile>
@@ -119,6 +120,10 @@ private slots:
     void chartPictures();
     void unwritableFile_data();
     void unwritableFile();
+    void longName_data();
+    void longName();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 void ReportTest::plainText_data() {
@@ -372,6 +377,76 @@ void ReportTest::unwritableFile() {
     QCOMPARE(message, u"Не удалось записать файл «%1»: %2"_s.arg(path, reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({u"папка.pdf"_s, u"файл"_s}));
+}
+
+void ReportTest::longName_data() {
+    QTest::addColumn<int>("writer");
+    const QStringList kinds{u"pdf"_s, u"html"_s, u"csv"_s, u"png"_s, u"svg"_s};
+    for (int writer = 0; writer < kinds.size(); ++writer)
+        QTest::addRow("%s", qPrintable(kinds[writer])) << writer;
+}
+
+// A name longer than the file system allows: the reason in Russian, not the system's text.
+void ReportTest::longName() {
+    QFETCH(int, writer);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(300, u'я') + u".txt"_s);
+    Chart chart;
+    const ResultSheet sheet = threeReadings(&chart.widget);
+    const QList<std::function<void(const QString &)>> writers{
+        [&](const QString &p) { WritePdf(sheet, p); },
+        [&](const QString &p) { WriteHtml(sheet, p); },
+        [&](const QString &p) { WriteCsv(sheet, p); },
+        [&](const QString &p) { WriteChartPng(chart.widget, p); },
+        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    QString message;
+    try {
+        writers[writer](path);
+    } catch (const EWriteError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, u"Не удалось записать файл «%1»: слишком длинное имя"_s.arg(path));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void ReportTest::fullDisk_data() {
+    QTest::addColumn<int>("writer");
+    const QStringList kinds{u"pdf"_s, u"html"_s, u"csv"_s, u"png"_s, u"svg"_s};
+    for (int writer = 0; writer < kinds.size(); ++writer)
+        QTest::addRow("%s over an old file", qPrintable(kinds[writer])) << writer;
+}
+
+// Saving over an old file on a full disk: the message names the file and the reason, and the
+// old file keeps every byte; nothing of the attempt is left beside it.
+void ReportTest::fullDisk() {
+    if (!FullDisk::inside()) {
+        FullDisk::runInside();
+        return;
+    }
+    QFETCH(int, writer);
+    const QByteArray old = "the report saved before\n";
+    QVERIFY(FullDisk::fillAfter(u"old"_s, old));
+    const QString path = FullDisk::folder() + u"/old"_s;
+    Chart chart;
+    const ResultSheet sheet = threeReadings(&chart.widget);
+    const QList<std::function<void(const QString &)>> writers{
+        [&](const QString &p) { WritePdf(sheet, p); },
+        [&](const QString &p) { WriteHtml(sheet, p); },
+        [&](const QString &p) { WriteCsv(sheet, p); },
+        [&](const QString &p) { WriteChartPng(chart.widget, p); },
+        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    QString message;
+    try {
+        writers[writer](path);
+    } catch (const EWriteError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, u"Не удалось записать файл «%1»: нет места на диске"_s.arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(FullDisk::folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({u"filler"_s, u"old"_s}));
 }
 
 QTEST_MAIN(ReportTest)
