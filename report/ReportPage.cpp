@@ -37,14 +37,16 @@ QFont pageFont(int pixelSize, bool bold = false) {
     return font;
 }
 
-// `text` broken into lines no wider than `width`: at spaces where it can, anywhere where a
-// word alone is wider (a long reading), so that nothing runs past the page's edge.
+// `text` broken into lines no wider than `width`, so that nothing runs past the page's edge:
+// words at spaces (a word alone too wide anywhere), a number such as a long reading anywhere,
+// each line filled.
 QStringList wrapped(const QString &text, const QFont &font, qreal width) {
     if (text.isEmpty() || QFontMetricsF(font).horizontalAdvance(text) <= width)
         return {text};
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(text.contains(u' ') ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                           : QTextOption::WrapAnywhere);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
