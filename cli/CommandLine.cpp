@@ -26,9 +26,10 @@ namespace {
 
 enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 
-// The parser's own words (usage line, section titles, its error messages) in Russian. They
-// are few, and given here so that the command line needs neither Qt's catalogue (which the
-// window loads, but a plain install may lack) nor anything above Qt Core.
+// The parser's own words (usage line, section titles, its error messages; unknown options are
+// reported by usageError() below) in Russian. They are few, and given here so that the
+// command line needs neither Qt's catalogue (which the window loads, but a plain install may
+// lack) nor anything above Qt Core.
 class ParserTexts : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
@@ -39,8 +40,6 @@ public:
             {"[options]", QStringLiteral("[параметры]")},
             {"Options:", QStringLiteral("Параметры:")},
             {"Arguments:", QStringLiteral("Аргументы:")},
-            {"Unknown option '%1'.", QStringLiteral("Неизвестный параметр '%1'.")},
-            {"Unknown options: %1.", QStringLiteral("Неизвестные параметры: %1.")},
             {"Missing value after '%1'.", QStringLiteral("Нет значения после '%1'.")},
             {"Unexpected value after '%1'.", QStringLiteral("Лишнее значение после '%1'.")},
         };
