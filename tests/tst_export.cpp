@@ -399,10 +399,13 @@ void ExportTest::saveReport() {
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
     } else if (written.endsWith(u".html"_s)) {
         const QString html = fileText(path);
-        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(5, 6)));
+        // The tables without the result row: the report states the result once, as the
+        // caption below them.
+        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(5, 5)));
         QTextDocument document;
         document.setHtml(html);
         QVERIFY(document.toPlainText().contains(u"Результат: X = 1,6 ± 0,17;  0,11"_s));
+        QCOMPARE(document.toPlainText().count(u"1,6 ± 0,17"_s), 1);
         QVERIFY(html.contains(u"src=\"data:image/png;base64,"_s));
     } else {
         QFile file(path);
