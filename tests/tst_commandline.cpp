@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +105,8 @@ private slots:
     void inputThatCannotBeRead();
     void eleventhReadingEndsTheInput();
     void windowWithoutDisplay();
+    void displayThatCannotBeReached_data();
+    void displayThatCannotBeReached();
     void snapshotFailures_data();
     void snapshotFailures();
     void snapshotOnFullDisk();
@@ -531,6 +534,42 @@ void CommandLineTest::windowWithoutDisplay() {
                                    "WAYLAND_DISPLAY). Картинку окна после демонстрационного "
                                    "расчёта можно получить и без дисплея: mirelo --snapshot "
                                    "mirelo.png.\n"));
+}
+
+void CommandLineTest::displayThatCannotBeReached_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("instead");
+    QTest::newRow("the window") << QStringList{}
+                                << QStringLiteral(
+                                       "Картинку окна после демонстрационного расчёта можно "
+                                       "получить и без дисплея: mirelo --snapshot mirelo.png");
+    QTest::newRow("a snapshot") << QStringList{QStringLiteral("--snapshot"),
+                                               QStringLiteral("mirelo.png")}
+                                << QStringLiteral("Без дисплея картинка рисуется в памяти: "
+                                                  "запустите mirelo --snapshot с "
+                                                  "QT_QPA_PLATFORM=offscreen");
+}
+
+// A display that is named but not there (an ssh session whose forwarding is gone): Qt gives
+// up on its platform, and the program ends with 1 and a Russian message, not with an abort.
+void CommandLineTest::displayThatCannotBeReached() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, instead);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = snapshotEnvironment(dir);
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(MIRELO_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList err = lines(QString::fromUtf8(process.readAllStandardError()));
+    QCOMPARE(
+        err.value(err.size() - 1),
+        QStringLiteral("Не удалось открыть окно: нет связи с дисплеем «:4242». %1.").arg(instead));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("mirelo.png"))));
 }
 
 void CommandLineTest::snapshotFailures_data() {

@@ -63,6 +63,7 @@ const QString HowToGetThePicture =
 // Qt ends the process when no platform can be opened (a display that is named but cannot be
 // reached, say over ssh); the user is told why in Russian instead of seeing an abort.
 QtMessageHandler qtHandler = nullptr;
+bool snapshotAsked = false;
 
 void platformFailure(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type != QtFatalMsg) {
@@ -70,9 +71,13 @@ void platformFailure(QtMsgType type, const QMessageLogContext &context, const QS
         return;
     }
     const QString display = qEnvironmentVariable("DISPLAY");
-    complain(QStringLiteral("Не удалось открыть окно: нет связи с дисплеем%1. %2.")
-                 .arg(display.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(display),
-                      HowToGetThePicture));
+    const QString instead =
+        snapshotAsked ? QStringLiteral("Без дисплея картинка рисуется в памяти: запустите "
+                                       "mirelo --snapshot с QT_QPA_PLATFORM=offscreen")
+                      : HowToGetThePicture;
+    complain(
+        QStringLiteral("Не удалось открыть окно: нет связи с дисплеем%1. %2.")
+            .arg(display.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(display), instead));
     std::_Exit(1);
 }
 
@@ -82,8 +87,9 @@ int main(int argc, char *argv[]) {
     // The command line answers before any window exists, so it needs no display.
     if (const std::optional<int> exitCode = RunCommandLine(argc, argv))
         return *exitCode;
+    snapshotAsked = hasArgument(argc, argv, "--snapshot");
     if (!displayGiven() && !platformChosen(argc, argv)) {
-        if (!hasArgument(argc, argv, "--snapshot")) {
+        if (!snapshotAsked) {
             complain(QStringLiteral("Mirelo — программа с окном, а дисплея нет (не заданы DISPLAY "
                                     "и WAYLAND_DISPLAY). %1.")
                          .arg(HowToGetThePicture));
