@@ -77,8 +77,8 @@ const QString ReportStyle = QStringLiteral(
     "}\n"
     "</style>\n");
 
-// The report's tables: the readings, then the results; the result line is left to the
-// caption below them, so that the report states it once.
+// The report's tables: the readings, then the results; the result row is left to the caption
+// below them when there is one, so that the report states the result once.
 QString reportTables(const ResultSheet &sheet) {
     const QString open =
         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
@@ -101,8 +101,6 @@ QString reportTables(const ResultSheet &sheet) {
                    QStringLiteral("</tr>\n");
         out += QStringLiteral("</table>\n");
     }
-    if (sheet.caption.isEmpty() && !sheet.resultLine.isEmpty())
-        out += QStringLiteral("<p><b>") + html(sheet.resultLine) + QStringLiteral("</b></p>\n");
     return out;
 }
 
