@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +168,79 @@ void benchStartup(const std::filesystem::path &dir, std::vector<Row> &rows,
          "info"});
     targets.push_back({"start-up-time", timeRatio, "1.30", timeRatio <= 1.30});
     targets.push_back({"start-up-memory", memoryRatio, "1.20", memoryRatio <= 1.20});
+}
+
+// --- Standard input of the command line ----------------------------------------------------
+
+struct InputSample {
+    double mib = 0;
+    double seconds = 0;
+};
+
+// Runs `mirelo --calc` on `lines` lines of standard input: blank lines, some only spaces,
+// with five readings among them. The child's peak memory (VmHWM) comes from wait4().
+InputSample runCalculation(const std::string &program, long long lines) {
+    int in[2];
+    if (pipe(in) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>("--calc"), nullptr};
+    pid_t pid = 0;
+    const long long start = monotonicNs();
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    if (failed) {
+        std::fprintf(stderr, "mirelo_bench: cannot start %s\n", program.c_str());
+        std::exit(1);
+    }
+    const char *readings[] = {"12,31\n", "12,35\n", "12,29\n", "12,33\n", "12,30\n"};
+    const long long every = std::max<long long>(lines / 5, 1);
+    std::string chunk;
+    for (long long i = 0; i < lines; ++i) {
+        chunk += i % every == every - 1 ? readings[(i / every) % 5] : i % 3 ? "\n" : "  \n";
+        if (chunk.size() >= 65536 || i + 1 == lines) {
+            for (std::size_t done = 0; done < chunk.size();) {
+                const ssize_t put = write(in[1], chunk.data() + done, chunk.size() - done);
+                if (put <= 0) {
+                    std::perror("mirelo_bench: standard input of mirelo --calc");
+                    std::exit(1);
+                }
+                done += static_cast<std::size_t>(put);
+            }
+            chunk.clear();
+        }
+    }
+    close(in[1]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "mirelo_bench: mirelo --calc failed on %lld lines\n", lines);
+        std::exit(1);
+    }
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0,
+            static_cast<double>(monotonicNs() - start) / 1e9};
+}
+
+void benchStandardInput(const std::filesystem::path &dir, std::vector<Row> &rows,
+                        std::vector<Target> &targets) {
+    const std::string program = (dir.parent_path() / "mirelo").string();
+    const InputSample few = runCalculation(program, 5);
+    const InputSample many = runCalculation(program, 10'000'000);
+    const double ratio = many.mib / few.mib;
+    rows.push_back({"mirelo --calc, 10 million lines of stdin: peak VmHWM",
+                    format("%.1f MiB", many.mib), "5 lines " + format("%.1f MiB", few.mib),
+                    format("%.2f (<= 1.10)", ratio), verdict(ratio <= 1.10)});
+    rows.push_back({"  the same run's time", format("%.2f s", many.seconds),
+                    "5 lines " + format("%.3f s", few.seconds), "", "info"});
+    targets.push_back({"stdin-10M-lines-memory", ratio, "1.10", ratio <= 1.10});
 }
 
 // --- In-process timings --------------------------------------------------------------------
@@ -427,6 +501,7 @@ int main(int argc, char *argv[]) {
     std::vector<Target> targets;
     // Start-up first, while this process is still small and the machine quiet.
     benchStartup(dir, rows, targets);
+    benchStandardInput(dir, rows, targets);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);

@@ -9,6 +9,8 @@ class EMireloError : public std::exception {
 public:
     explicit EMireloError(std::string message) : m_message(std::move(message)) {}
     const char *what() const noexcept override { return m_message.c_str(); }
+    // The whole message; what() ends at a NUL byte that a quoted reading may hold.
+    const std::string &message() const noexcept { return m_message; }
 
 private:
     std::string m_message;

@@ -6,8 +6,12 @@ QStringList PastedReadings(const QString &text) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     QStringList readings;
     for (const QString &line : text.split(lineBreak))
-        readings << line.section(u'\t', 0, 0).trimmed().replace(u'.', u',');
+        readings << PastedReading(line);
     while (!readings.isEmpty() && readings.last().isEmpty())
         readings.removeLast();
     return readings;
+}
+
+QString PastedReading(const QString &line) {
+    return line.section(u'\t', 0, 0).trimmed().replace(u'.', u',');
 }

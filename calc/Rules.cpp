@@ -60,3 +60,30 @@ QString WithFullStop(const QString &message) {
         return message + u'.';
     return message;
 }
+
+QString MessageOf(const std::exception &error) {
+    if (const auto *own = dynamic_cast<const EMireloError *>(&error)) {
+        const std::string &message = own->message();
+        return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    }
+    return QString::fromUtf8(error.what());
+}
+
+QString ShownReading(const QString &text) {
+    constexpr qsizetype QuotedShown = 60;
+    QString shown = text.size() <= QuotedShown ? text : text.left(QuotedShown + 1);
+    if (shown.size() > QuotedShown) {
+        // A character of two halves is kept whole or not at all.
+        shown.truncate(shown.at(QuotedShown - 1).isHighSurrogate() ? QuotedShown - 1 : QuotedShown);
+        shown += u'…';
+    }
+    return shown.replace(QChar(u'\0'), QChar(u'\u2400'));
+}
+
+QString ShownMessage(const QString &message) {
+    static const QString unreadable = QStringLiteral("' - неверное дробное значение");
+    if (!message.startsWith(u'\'') || !message.endsWith(unreadable))
+        return QString(message).replace(QChar(u'\0'), QChar(u'\u2400'));
+    const QString quoted = message.mid(1, message.size() - 1 - unreadable.size());
+    return u'\'' + ShownReading(quoted) + unreadable;
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 // A calculation takes 3 to 10 readings.
 constexpr int MinReadings = 3;
 constexpr int MaxReadings = 10;
@@ -27,3 +29,14 @@ int ProbabilityItem(const QString &text);
 // An error's message as the program shows it: with a full stop appended when its last
 // character has a higher code than '.'.
 QString WithFullStop(const QString &message);
+
+// The message of an error, whole: a NUL byte in a quoted reading does not end it.
+QString MessageOf(const std::exception &error);
+
+// A text quoted in a message: its first 60 characters and "…" when longer, a NUL as "␀".
+QString ShownReading(const QString &text);
+
+// A message as the program shows it, in the error box or on standard error: the reading
+// quoted in "'…' - неверное дробное значение" cut to its first 60 characters and "…" when
+// longer, so that a long reading leaves the message readable, and a NUL shown as "␀".
+QString ShownMessage(const QString &message);

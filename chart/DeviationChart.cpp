@@ -60,6 +60,42 @@ constexpr qreal LineWidth = 2;
 constexpr qreal LabelsPerInterval = 2.0;
 constexpr int MaxIntervals = 10;
 
+// Paper: black on white, the grid light enough to stay behind the lines.
+const QColor PrintInk(Qt::black);
+const QColor PrintFrame(64, 64, 64);
+const QColor PrintGrid(200, 200, 200);
+
+// The contrast of a colour against white, as WCAG measures it.
+qreal contrastOnWhite(const QColor &color) {
+    const auto linear = [](qreal c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const qreal luminance = 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+                            0.0722 * linear(color.blueF());
+    return 1.05 / (luminance + 0.05);
+}
+
+// A series' colour for paper: its own hue, darkened until it stands out from white as text
+// must (4.5 : 1); the yellow zero line becomes olive.
+QColor printColor(QColor color) {
+    color.setAlpha(255);
+    while (contrastOnWhite(color) < 4.5)
+        color = color.darker(110);
+    return color;
+}
+
+// On paper the series are told apart by their dashes as well as by their colours.
+QPen seriesPen(const QColor &color, qsizetype index, ChartPalette palette) {
+    if (palette == ChartPalette::Screen)
+        return QPen(color, LineWidth, Qt::SolidLine, Qt::SquareCap);
+    QPen pen(printColor(color), LineWidth, Qt::SolidLine, Qt::FlatCap);
+    if (index % 3 == 1)
+        pen.setDashPattern({4, 2});
+    else if (index % 3 == 2)
+        pen.setDashPattern({1, 2});
+    return pen;
+}
+
 QFont arial(int pixelSize) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixelSize);
@@ -515,8 +551,21 @@ DeviationChart::Layout DeviationChart::computeLayout(QSize size) const {
 // The gradient, and the grid over it already blended with the gradient beneath: opaque fills
 // only, which cost little and keep no picture of the chart's size in memory. Blending is
 // linear, so a grid line across the gradient is itself a gradient.
-void DeviationChart::paintBackground(QPainter &painter, const Layout &layout,
-                                     const QSizeF &size) const {
+void DeviationChart::paintBackground(QPainter &painter, const Layout &layout, const QSizeF &size,
+                                     ChartPalette palette) const {
+    if (palette == ChartPalette::Print) {
+        painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+        const QRectF &plot = layout.plot;
+        for (int row : layout.tickRows) {
+            if (row > plot.top() && row + 1 < plot.bottom())
+                painter.fillRect(QRectF(plot.left() + 1, row, plot.width() - 2, 1), PrintGrid);
+        }
+        for (int x : layout.tickColumns) {
+            if (x > plot.left() && x + 1 < plot.right())
+                painter.fillRect(QRectF(x, plot.top() + 1, 1, plot.height() - 2), PrintGrid);
+        }
+        return;
+    }
     const auto gradient = [](qreal top, qreal bottom, const QColor &from, const QColor &to) {
         QLinearGradient g(0, top, 0, bottom);
         g.setColorAt(0, from);
@@ -554,44 +603,47 @@ void DeviationChart::paintBackground(QPainter &painter, const Layout &layout,
 void DeviationChart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const Layout &l = layout();
-    paintBackground(painter, l, size());
-
-    paintForeground(painter, l);
+    paintBackground(painter, l, size(), ChartPalette::Screen);
+    paintForeground(painter, l, ChartPalette::Screen);
 }
 
-void DeviationChart::paintChart(QPainter *painter, const QRectF &target) const {
+void DeviationChart::paintChart(QPainter *painter, const QRectF &target,
+                                ChartPalette palette) const {
     const QSize size = target.size().toSize();
     const Layout l = computeLayout(size);
     painter->save();
     painter->translate(target.topLeft());
     painter->setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    paintBackground(*painter, l, size);
-    paintForeground(*painter, l);
+    paintBackground(*painter, l, size, palette);
+    paintForeground(*painter, l, palette);
     painter->restore();
 }
 
-void DeviationChart::paintForeground(QPainter &painter, const Layout &l) const {
+void DeviationChart::paintForeground(QPainter &painter, const Layout &l,
+                                     ChartPalette palette) const {
+    const bool print = palette == ChartPalette::Print;
+    const QColor frame = print ? PrintFrame : FrameColor;
     // Every straight line is a filled rectangle on whole pixels: sharp at any whole ratio.
     const QRectF &plot = l.plot;
-    painter.fillRect(QRectF(plot.left(), plot.top(), plot.width(), 1), FrameColor);
-    painter.fillRect(QRectF(plot.left(), plot.bottom() - 1, plot.width(), 1), FrameColor);
-    painter.fillRect(QRectF(plot.left(), plot.top(), 1, plot.height()), FrameColor);
-    painter.fillRect(QRectF(plot.right() - 1, plot.top(), 1, plot.height()), FrameColor);
+    painter.fillRect(QRectF(plot.left(), plot.top(), plot.width(), 1), frame);
+    painter.fillRect(QRectF(plot.left(), plot.bottom() - 1, plot.width(), 1), frame);
+    painter.fillRect(QRectF(plot.left(), plot.top(), 1, plot.height()), frame);
+    painter.fillRect(QRectF(plot.right() - 1, plot.top(), 1, plot.height()), frame);
     for (int row : l.tickRows)
-        painter.fillRect(QRectF(plot.left() - TickLength, row, TickLength, 1), FrameColor);
+        painter.fillRect(QRectF(plot.left() - TickLength, row, TickLength, 1), frame);
     for (int column : l.tickColumns) {
-        painter.fillRect(QRectF(column, plot.top() - TickLength, 1, TickLength), FrameColor);
-        painter.fillRect(QRectF(column, plot.bottom(), 1, TickLength), FrameColor);
+        painter.fillRect(QRectF(column, plot.top() - TickLength, 1, TickLength), frame);
+        painter.fillRect(QRectF(column, plot.bottom(), 1, TickLength), frame);
     }
 
-    painter.setPen(LabelColor);
+    painter.setPen(print ? PrintInk : LabelColor);
     painter.setFont(m_axisFont);
     for (const Label &label : l.labels)
         painter.drawStaticText(label.topLeft, label.text);
 
     if (l.axisTitle) {
         painter.save();
-        painter.setPen(AxisTitleColor);
+        painter.setPen(print ? PrintInk : AxisTitleColor);
         painter.setFont(m_axisTitleFont);
         painter.translate(l.axisTitleCentre);
         painter.rotate(-90);
@@ -601,31 +653,39 @@ void DeviationChart::paintForeground(QPainter &painter, const Layout &l) const {
 
     painter.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < m_series.size(); ++i) {
-        painter.setPen(QPen(m_series[i].series->color(), LineWidth, Qt::SolidLine, Qt::SquareCap));
+        painter.setPen(seriesPen(m_series[i].series->color(), i, palette));
         painter.drawLines(l.lines[i]);
     }
 
     if (!l.legend.isEmpty()) {
         const QRectF box(l.legend);
-        painter.fillRect(box, LegendFill);
-        painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), Qt::black);
-        painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), Qt::black);
-        painter.fillRect(QRectF(box.left(), box.top(), 1, box.height()), Qt::black);
-        painter.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), Qt::black);
+        const QColor border = print ? PrintFrame : QColor(Qt::black);
+        painter.fillRect(box, print ? QColor(Qt::white) : LegendFill);
+        painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), border);
+        painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), border);
+        painter.fillRect(QRectF(box.left(), box.top(), 1, box.height()), border);
+        painter.fillRect(QRectF(box.right() - 1, box.top(), 1, box.height()), border);
         const qreal lineLeft = box.left() + LegendPadX;
         for (qsizetype i = 0; i < m_series.size(); ++i) {
-            painter.fillRect(
-                QRectF(lineLeft, l.legendLineY[i] - LineWidth / 2, LegendLine, LineWidth),
-                m_series[i].series->color());
+            const QColor color = m_series[i].series->color();
+            if (print) {
+                painter.setPen(seriesPen(color, i, palette));
+                painter.drawLine(
+                    QLineF(lineLeft, l.legendLineY[i], lineLeft + LegendLine, l.legendLineY[i]));
+            } else {
+                painter.fillRect(
+                    QRectF(lineLeft, l.legendLineY[i] - LineWidth / 2, LegendLine, LineWidth),
+                    color);
+            }
         }
-        painter.setPen(LegendTextColor);
+        painter.setPen(print ? PrintInk : LegendTextColor);
         painter.setFont(m_legendFont);
         for (const Label &label : l.legendTexts)
             painter.drawStaticText(label.topLeft, label.text);
     }
 
     if (l.title) {
-        painter.setPen(TitleColor);
+        painter.setPen(print ? PrintInk : TitleColor);
         painter.setFont(m_titleFont);
         painter.drawStaticText(l.title->topLeft, l.title->text);
     }

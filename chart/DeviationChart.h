@@ -21,6 +21,10 @@
 
 class ChartSeries;
 
+// The window's colours, or those of paper: a white ground, dark lines and texts, every series
+// after the first dashed, so that the legend reads in grayscale too.
+enum class ChartPalette { Screen, Print };
+
 class DeviationChart : public QWidget {
     Q_OBJECT
 public:
@@ -80,7 +84,8 @@ public:
 
     // The chart laid out anew for `target` (in the painter's coordinates) and drawn there with
     // vector strokes and fills only, for a page, a PDF or an SVG file.
-    void paintChart(QPainter *painter, const QRectF &target) const;
+    void paintChart(QPainter *painter, const QRectF &target,
+                    ChartPalette palette = ChartPalette::Screen) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,8 +127,9 @@ private:
     const Layout &layout() const;
     Layout computeLayout(QSize size) const;
     // All but the background: frame, ticks, labels, lines, legend and title.
-    void paintForeground(QPainter &painter, const Layout &layout) const;
-    void paintBackground(QPainter &painter, const Layout &layout, const QSizeF &size) const;
+    void paintForeground(QPainter &painter, const Layout &layout, ChartPalette palette) const;
+    void paintBackground(QPainter &painter, const Layout &layout, const QSizeF &size,
+                         ChartPalette palette) const;
     // Tells assistive technology that the description changed; it is read when asked for.
     void announceDescription();
 

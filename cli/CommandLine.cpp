@@ -5,22 +5,29 @@
 #include "calc/PastedReadings.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
+#include "calc/SystemErrors.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 
-// The parser's own words (usage line, section titles, its error messages) in Russian. They
-// are few, and given here so that the command line needs neither Qt's catalogue (which the
-// window loads, but a plain install may lack) nor anything above Qt Core.
+// The parser's own words (usage line, section titles, its error messages; unknown options are
+// reported by usageError() below) in Russian. They are few, and given here so that the
+// command line needs neither Qt's catalogue (which the window loads, but a plain install may
+// lack) nor anything above Qt Core.
 class ParserTexts : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
@@ -31,8 +38,6 @@ public:
             {"[options]", QStringLiteral("[параметры]")},
             {"Options:", QStringLiteral("Параметры:")},
             {"Arguments:", QStringLiteral("Аргументы:")},
-            {"Unknown option '%1'.", QStringLiteral("Неизвестный параметр '%1'.")},
-            {"Unknown options: %1.", QStringLiteral("Неизвестные параметры: %1.")},
             {"Missing value after '%1'.", QStringLiteral("Нет значения после '%1'.")},
             {"Unexpected value after '%1'.", QStringLiteral("Лишнее значение после '%1'.")},
         };
@@ -42,16 +47,65 @@ public:
     }
 };
 
-// Always UTF-8, whatever the locale says.
-void write(std::FILE *stream, const QString &text) {
+// The standard streams that were closed when the program started. Each is opened on
+// /dev/null at once, so that no file the program opens later takes its number and receives
+// what was meant for the stream; a write to a closed output is still reported.
+struct ClosedStreams {
+    bool input = false;
+    bool output = false;
+};
+
+ClosedStreams &closedStreams() {
+    static ClosedStreams closed;
+    return closed;
+}
+
+void holdClosedStreams() {
+    bool *closed[] = {&closedStreams().input, &closedStreams().output};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd < 2)
+            *closed[fd] = true;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null != -1 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+// Writes `text` in UTF-8, whatever the locale says, and flushes it. 0 when all of it
+// reached the stream, else the system's error code.
+int write(std::FILE *stream, const QString &text) {
+    if (stream == stdout && closedStreams().output)
+        return EBADF;
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const auto size = static_cast<std::size_t>(bytes.size());
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size, stream) != size || std::fflush(stream) != 0) {
+        const int code = errno != 0 ? errno : EIO;
+        std::clearerr(stream);
+        return code;
+    }
+    return 0;
 }
 
 int fail(int code, const QString &message) {
     write(stderr, message + u'\n');
     return code;
+}
+
+// The result, the help or the version on standard output; a result that did not reach it
+// is a failure of the run, reported on standard error.
+int print(const QString &text) {
+    const int error = write(stdout, text);
+    if (error == 0)
+        return Success;
+    const QString reason =
+        error == EBADF ? QStringLiteral("стандартный вывод закрыт") : SystemErrorText(error);
+    return fail(Failure,
+                QStringLiteral("Не удалось записать в стандартный вывод: %1.").arg(reason));
 }
 
 // The layouts of the three formats, in the writer's own names.
@@ -76,17 +130,85 @@ QString examples() {
         "\nПримеры:\n"
         "  mirelo --calc --probability 0,95 12,31 12,35 12,29 12,33 12,30\n"
         "  printf '12.31\\n12.35\\n12.29\\n' | mirelo --calc --format json\n"
-        "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте,\n"
-        "2 — ошибка в параметрах.\n");
+        "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, при\n"
+        "чтении стандартного ввода или записи в стандартный вывод, 2 — ошибка в параметрах.\n");
+}
+
+// A failure to read the readings: the run stops with it.
+struct InputError {
+    QString message;
+};
+
+// A line of standard input holds a reading unless it is only white space. Most such lines
+// are ASCII and are skipped without being decoded.
+bool isBlank(const std::string &line) {
+    for (const char c : line) {
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
+            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                .trimmed()
+                .isEmpty();
+    }
+    return true;
+}
+
+QString tooMany() {
+    return QStringLiteral("Нужно от %1 до %2 показаний, получено больше %2.")
+        .arg(MinReadings)
+        .arg(MaxReadings);
+}
+
+// The readings of standard input, one a line (a line ends at LF, CR or CRLF), as pasted into
+// the table. Blank lines are skipped; an eleventh reading ends the reading at once. What is
+// kept is one line being read and at most ten readings: the memory is bounded by the longest
+// line (about 21 times it, with the readings in UTF-16, and a 64 KiB buffer), whatever the
+// number of lines; the time is linear in the input.
+QStringList readStandardInput() {
+    if (closedStreams().input)
+        throw InputError{
+            QStringLiteral("Не удалось прочитать показания: стандартный ввод закрыт.")};
+    QStringList readings;
+    std::string line;
+    const auto endLine = [&] {
+        if (!isBlank(line)) {
+            if (readings.size() == MaxReadings)
+                throw InputError{tooMany()};
+            readings << PastedReading(
+                QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+        }
+        line.clear();
+    };
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            throw InputError{
+                QStringLiteral("Не удалось прочитать показания из стандартного ввода: %1.")
+                    .arg(code == EBADF ? QStringLiteral("стандартный ввод закрыт")
+                                       : SystemErrorText(code))};
+        }
+        if (got == 0)
+            break;
+        const char *start = buffer;
+        const char *const end = buffer + got;
+        for (const char *p = start; p != end; ++p) {
+            if (*p == '\n' || *p == '\r') {
+                line.append(start, static_cast<std::size_t>(p - start));
+                endLine();
+                start = p + 1;
+            }
+        }
+        line.append(start, static_cast<std::size_t>(end - start));
+    }
+    endLine();
+    return readings;
 }
 
 QStringList readingsFrom(const QStringList &positional) {
-    if (positional.isEmpty()) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
-            return {};
-        return PastedReadings(QString::fromUtf8(in.readAll()));
-    }
+    if (positional.isEmpty())
+        return readStandardInput();
     // As typed into the table: a full stop is a comma.
     QStringList readings;
     for (QString reading : positional)
@@ -94,13 +216,33 @@ QStringList readingsFrom(const QStringList &positional) {
     return readings;
 }
 
+// The output in the chosen format.
+QString output(const QString &format, const QString &probability, const QStringList &readings,
+               const Calculation &c) {
+    const CalculationRecord record{readings, probability, c};
+    if (format == u"tsv")
+        return ResultsTsv(record);
+    if (format == u"json")
+        return ResultsJson(record);
+    return ResultsText(record);
+}
+
 int calculate(const QString &probabilityText, const QString &format,
               const QStringList &positional) {
     const int item = ProbabilityItem(probabilityText);
     if (item < 0)
-        return fail(Failure, WithFullStop(QString::fromUtf8(ENoProbability().what())));
-    const QStringList readings = readingsFrom(positional);
-    if (readings.size() < MinReadings || readings.size() > MaxReadings)
+        return fail(UsageError,
+                    QStringLiteral("Неизвестная доверительная вероятность '%1': допустимы %2.")
+                        .arg(ShownReading(probabilityText), QStringLiteral("0,90, 0,95 и 0,99")));
+    QStringList readings;
+    try {
+        readings = readingsFrom(positional);
+    } catch (const InputError &error) {
+        return fail(Failure, error.message);
+    }
+    if (readings.size() > MaxReadings)
+        return fail(Failure, tooMany());
+    if (readings.size() < MinReadings)
         return fail(Failure, QStringLiteral("Нужно от %1 до %2 показаний, получено %3.")
                                  .arg(MinReadings)
                                  .arg(MaxReadings)
@@ -111,16 +253,46 @@ int calculate(const QString &probabilityText, const QString &format,
     try {
         c.rethrow();
     } catch (const std::exception &e) {
-        return fail(Failure, WithFullStop(QString::fromUtf8(e.what())));
+        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
     }
-    const CalculationRecord record{readings, ProbabilityTexts().at(item), c};
-    if (format == u"tsv")
-        write(stdout, ResultsTsv(record));
-    else if (format == u"json")
-        write(stdout, ResultsJson(record));
-    else
-        write(stdout, ResultsText(record));
-    return Success;
+    return print(output(format, ProbabilityTexts().at(item), readings, c));
+}
+
+// Arguments before "--" that read as negative numbers: the parser takes them for options.
+QStringList negativeReadings(const QStringList &arguments) {
+    static const QRegularExpression negative(QStringLiteral("^-[0-9.,]"));
+    QStringList found;
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != u"--"; ++i) {
+        if (negative.match(arguments.at(i)).hasMatch())
+            found << arguments.at(i);
+    }
+    return found;
+}
+
+// The parser's complaint, with the quoted names cut as readings are, and a hint when a
+// negative reading was taken for options.
+QString usageError(const QCommandLineParser &parser, const QStringList &arguments) {
+    const QStringList negatives = negativeReadings(arguments);
+    if (!negatives.isEmpty()) {
+        static const QRegularExpression number(QStringLiteral("^[-+]?[0-9.,]"));
+        QStringList readings;
+        for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != u"--"; ++i) {
+            if (number.match(arguments.at(i)).hasMatch())
+                readings << ShownReading(arguments.at(i));
+        }
+        return QStringLiteral("'%1' принято за параметр: отрицательные показания пишите после "
+                              "--, например: mirelo --calc -- %2")
+            .arg(ShownReading(negatives.first()), readings.join(u' '));
+    }
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList names;
+    for (const QString &name : unknown)
+        names << ShownReading(name);
+    if (names.size() == 1)
+        return QStringLiteral("Неизвестный параметр '%1'.").arg(names.first());
+    return QStringLiteral("Неизвестные параметры: %1.").arg(names.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -129,6 +301,7 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     // The window's own start stays as quick as it was.
     if (argc < 2)
         return std::nullopt;
+    holdClosedStreams();
     int count = argc;
     const QCoreApplication app(count, argv);
     ParserTexts parserTexts;
@@ -171,21 +344,17 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("[показание…]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(UsageError, parser.errorText());
-    if (parser.isSet(help)) {
-        write(stdout, parser.helpText() + formatsHelp() + examples());
-        return Success;
-    }
-    if (parser.isSet(version)) {
-        write(stdout, QStringLiteral("Mirelo " MIRELO_VERSION "\n"));
-        return Success;
-    }
+        return fail(UsageError, usageError(parser, QCoreApplication::arguments()));
+    if (parser.isSet(help))
+        return print(parser.helpText() + formatsHelp() + examples());
+    if (parser.isSet(version))
+        return print(QStringLiteral("Mirelo " MIRELO_VERSION "\n"));
     const QString formatName = parser.value(format);
     if (!QStringList{QStringLiteral("text"), QStringLiteral("tsv"), QStringLiteral("json")}
              .contains(formatName))
-        return fail(
-            UsageError,
-            QStringLiteral("Неизвестный формат '%1': допустимы text, tsv и json.").arg(formatName));
+        return fail(UsageError,
+                    QStringLiteral("Неизвестный формат '%1': допустимы text, tsv и json.")
+                        .arg(ShownReading(formatName)));
     if (parser.isSet(calc)) {
         if (parser.isSet(snapshot))
             return fail(UsageError, QStringLiteral("--snapshot не сочетается с --calc."));

@@ -22,6 +22,10 @@ unsigned short floatingPointControlWord();
 // elsewhere the installed faces nearest in shape stand in for them.
 bool asksGivenFontFamilies();
 
+// Whether a display to open the window on is there: on Linux an X or Wayland display named in
+// the environment; Windows always has its desktop.
+bool hasDisplay();
+
 // The folder that Qt's own Russian texts (qtbase_ru.qm) are loaded from.
 QString qtTranslationsPath();
 

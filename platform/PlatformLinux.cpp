@@ -8,6 +8,11 @@ bool asksGivenFontFamilies() {
     return false;
 }
 
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 QString qtTranslationsPath() {
     // Debian's qt6-translations-l10n, where Qt itself looks.
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);

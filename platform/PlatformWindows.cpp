@@ -10,6 +10,10 @@ bool asksGivenFontFamilies() {
     return true;
 }
 
+bool hasDisplay() {
+    return true;
+}
+
 QString qtTranslationsPath() {
     // The installer and the zip put them beside the program, as the build tree does.
     return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");

@@ -1,24 +1,39 @@
 #include "report/ReportFiles.h"
 
+#include "calc/SystemErrors.h"
 #include "chart/DeviationChart.h"
 #include "report/ChartSvg.h"
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <functional>
+
+#include <sys/statvfs.h>
 
 namespace {
 
-// Why `path` cannot be written, in words a user can act on; Qt's own text, which is in
-// English, only when none of the usual causes applies.
+// The longest name of one file the file systems in use allow, in bytes.
+constexpr qsizetype LongestName = 255;
+
+bool noSpaceLeft(const QString &folder) {
+    struct statvfs space {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &space) == 0 && space.f_bavail == 0;
+}
+
+// Why `path` cannot be written, in Russian words a user can act on. Qt gives the system's
+// reason in its own text, which follows the locale and is mostly English; it is recognised
+// and put in words here, and where it is not, the usual causes are looked for.
 QString failureReason(const QString &path, const QString &systemReason) {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
@@ -27,25 +42,37 @@ QString failureReason(const QString &path, const QString &systemReason) {
         return QStringLiteral("папки «%1» нет").arg(folderName);
     if (!folder.isDir())
         return QStringLiteral("«%1» — не папка").arg(folderName);
+    if (QFile::encodeName(file.fileName()).size() > LongestName)
+        return QStringLiteral("слишком длинное имя");
     if (file.isDir())
         return QStringLiteral("это папка");
     if (file.exists() && !file.isWritable())
         return QStringLiteral("файл защищён от записи");
     if (!folder.isWritable())
         return QStringLiteral("нет прав на запись в папку «%1»").arg(folderName);
-    return systemReason.isEmpty() ? QStringLiteral("ошибка записи") : systemReason;
+    if (const int code = SystemErrorCode(systemReason))
+        return SystemErrorText(code);
+    if (noSpaceLeft(folder.absoluteFilePath()))
+        return SystemErrorText(ENOSPC);
+    return QStringLiteral("ошибка записи");
 }
 
-// Opens `path` for writing, lets `write` fill it and commits it; throws on any failure.
+void fail(QSaveFile &file, const QString &path) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw EWriteError(path, failureReason(path, reason));
+}
+
+// Opens `path` for writing, lets `write` fill it and commits it; throws on any failure and
+// leaves the old file as it was. QSaveFile::commit() of Qt 6.4 replaces the file even when
+// the bytes still in its buffer cannot be written, so they are flushed and checked first.
 void writeFile(const QString &path, const std::function<bool(QSaveFile &)> &write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EWriteError(path, failureReason(path, file.errorString()));
-    if (!write(file) || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(path, failureReason(path, reason));
-    }
+    if (!write(file) || file.error() != QFileDevice::NoError || !file.flush() ||
+        file.error() != QFileDevice::NoError)
+        fail(file, path);
     if (!file.commit())
         throw EWriteError(path, failureReason(path, file.errorString()));
 }
@@ -55,6 +82,16 @@ bool writeText(QSaveFile &file, const QString &text, bool byteOrderMark) {
     if (byteOrderMark)
         bytes.prepend("\xEF\xBB\xBF");
     return file.write(bytes) == bytes.size();
+}
+
+// Encoded in memory first: the encoder then never meets a failed write (which libpng would
+// report in English on standard error), and the file gets the bytes in one checked write.
+bool writePng(QSaveFile &file, const QImage &image) {
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        return false;
+    return file.write(png.data()) == png.data().size();
 }
 
 } // namespace
@@ -91,10 +128,14 @@ void WriteCsv(const ResultSheet &sheet, const QString &path) {
 
 void WriteChartPng(const DeviationChart &chart, const QString &path) {
     writeFile(path, [&](QSaveFile &file) {
-        return ChartImage(chart, chart.size(), 2).save(&file, "PNG");
+        return writePng(file, ChartImage(chart, chart.size(), 2, ChartPalette::Screen));
     });
 }
 
 void WriteChartSvg(const DeviationChart &chart, const QString &path) {
     writeFile(path, [&](QSaveFile &file) { return PaintChartSvg(chart, &file); });
+}
+
+void WritePng(const QImage &image, const QString &path) {
+    writeFile(path, [&](QSaveFile &file) { return writePng(file, image); });
 }

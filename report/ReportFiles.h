@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QImage;
+
 // "Не удалось записать файл «path»: reason".
 class EWriteError : public EMireloError {
 public:
@@ -22,3 +24,6 @@ void WriteCsv(const ResultSheet &sheet, const QString &path);
 // The chart at its size on screen: PNG at twice its pixels, SVG in vector strokes.
 void WriteChartPng(const DeviationChart &chart, const QString &path);
 void WriteChartSvg(const DeviationChart &chart, const QString &path);
+
+// Any picture as PNG, such as the window's snapshot.
+void WritePng(const QImage &image, const QString &path);

@@ -1,5 +1,6 @@
 #include "report/ResultFormats.h"
 
+#include "calc/Calculation.h"
 #include "chart/DeviationChart.h"
 #include "report/ReportPage.h"
 
@@ -58,10 +59,57 @@ QString tables(const ResultSheet &sheet, bool probability) {
     return out;
 }
 
-QString document(const QString &title, const QString &body) {
+QString document(const QString &title, const QString &body, const QString &style = QString()) {
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-                          "<title>%1</title>\n</head>\n<body>\n%2</body>\n</html>\n")
-        .arg(html(title), body);
+                          "<title>%1</title>\n%3</head>\n<body>\n%2</body>\n</html>\n")
+        .arg(html(title), body, style);
+}
+
+// The saved report on screen and on paper: long readings wrap instead of running past the
+// edge, the chart shrinks to the page, and a table or the chart is not split across pages.
+const QString ReportStyle = QStringLiteral(
+    "<style>\n"
+    "body { font-family: \"Liberation Sans\", Arial, sans-serif; color: #000; background: #fff; }\n"
+    "h1 { color: #000080; }\n"
+    "table { border-collapse: collapse; max-width: 100%; }\n"
+    "td, th { overflow-wrap: anywhere; word-break: break-word; }\n"
+    "img { max-width: 100%; height: auto; }\n"
+    "@page { size: A4; margin: 15mm 15mm 15mm 18mm; }\n"
+    "@media print {\n"
+    "  body { margin: 0; font-size: 11pt; }\n"
+    "  h1 { font-size: 16pt; }\n"
+    "  h2 { font-size: 13pt; }\n"
+    "  h3 { font-size: 12pt; }\n"
+    "  table, img, h2 { page-break-inside: avoid; break-inside: avoid; }\n"
+    "  h3 { page-break-after: avoid; break-after: avoid; }\n"
+    "}\n"
+    "</style>\n");
+
+// The report's tables: the readings, then the results; the result row is left to the caption
+// below them when there is one, so that the report states the result once.
+QString reportTables(const ResultSheet &sheet) {
+    const QString open =
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
+    QString out = open + QStringLiteral("<tr>");
+    for (const QString &header : sheet.headers)
+        out += cell("th", header);
+    out += QStringLiteral("</tr>\n");
+    for (const ResultSheet::Reading &r : sheet.readings) {
+        out += QStringLiteral("<tr>") + cell("td", r.number) + cell("td", r.value) +
+               cell("td", r.deviation) + QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n");
+    QList<std::pair<QString, QString>> results = sheet.shownResults();
+    if (!sheet.caption.isEmpty())
+        results.removeIf([](const auto &row) { return row.first == ResultKey::Result; });
+    if (!results.isEmpty()) {
+        out += QStringLiteral("<p></p>\n") + open;
+        for (const auto &[key, value] : results)
+            out += QStringLiteral("<tr>") + cell("td", key) + cell("td", value) +
+                   QStringLiteral("</tr>\n");
+        out += QStringLiteral("</table>\n");
+    }
+    return out;
 }
 
 } // namespace
@@ -104,11 +152,12 @@ QString ReportHtml(const ResultSheet &sheet) {
         html(ProbabilityKey + QStringLiteral(": ") + sheet.probability) + QStringLiteral("<br>\n");
     body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size())) +
             QStringLiteral("</p>\n");
-    body += tables(sheet, false);
+    body += reportTables(sheet);
     if (!sheet.caption.isEmpty())
         body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
     if (sheet.hasChart()) {
-        const QImage picture = ChartImage(*sheet.chart, sheet.chart->size(), 2);
+        const QImage picture =
+            ChartImage(*sheet.chart, sheet.chart->size(), 2, ChartPalette::Print);
         QBuffer png;
         png.open(QIODevice::WriteOnly);
         picture.save(&png, "PNG");
@@ -119,7 +168,7 @@ QString ReportHtml(const ResultSheet &sheet) {
                     .arg(sheet.chart->height())
                     .arg(html(sheet.chartCaption), QString::fromLatin1(png.data().toBase64()));
     }
-    return document(ReportTitle, body);
+    return document(ReportTitle, body, ReportStyle);
 }
 
 QString ResultCsv(const ResultSheet &sheet) {

@@ -4,7 +4,9 @@
 #include "calc/Calculation.h"
 #include "calc/Rules.h"
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,7 +106,19 @@ private slots:
     void help();
     void matchesTheRules_data();
     void matchesTheRules();
+    void snapshotOpensTheWindow_data();
     void snapshotOpensTheWindow();
+    void outputThatDoesNotArrive_data();
+    void outputThatDoesNotArrive();
+    void inputThatCannotBeRead_data();
+    void inputThatCannotBeRead();
+    void eleventhReadingEndsTheInput();
+    void windowWithoutDisplay();
+    void displayThatCannotBeReached_data();
+    void displayThatCannotBeReached();
+    void snapshotFailures_data();
+    void snapshotFailures();
+    void snapshotOnFullDisk();
 };
 
 void CommandLineTest::runs_data() {
@@ -169,9 +183,23 @@ void CommandLineTest::runs_data() {
     QTest::newRow("bad reading: the window's message")
         << QStringList{"--calc", "12,31", "12;35", "12,29"} << QByteArray() << 1 << none
         << QStringLiteral("'12;35' - неверное дробное значение.\n");
-    QTest::newRow("inner empty line on standard input is an empty reading")
-        << QStringList{"--calc"} << QByteArray("12,31\n\n12,29\n12,33\n") << 1 << none
+    QTest::newRow("blank lines anywhere on standard input are skipped")
+        << QStringList{"--calc", "--probability", "0,95"}
+        << QByteArray("\n \n12,31\n\n\t\r\n12,35\r\r12,29\n   \n12,33\n\n12,30") << 0
+        << textLines(At95, Readings, Deviations) << QString();
+    QTest::newRow("a field before the tab left empty is an empty reading")
+        << QStringList{"--calc"} << QByteArray("12,31\n\tnote\n12,29\n12,33\n") << 1 << none
         << QStringLiteral("'' - неверное дробное значение.\n");
+    QTest::newRow("a NUL in a reading is shown, the message goes on")
+        << QStringList{"--calc"} << QByteArray("12,31\n12\0,35\n12,29\n", 19) << 1 << none
+        << QStringLiteral("'12\u2400,35' - неверное дробное значение.\n");
+    const QString longReading = QStringLiteral("1234567890").repeated(10) + u'x';
+    QTest::newRow("a long reading is quoted by its first 60 characters")
+        << QStringList{"--calc", "1", "2", longReading} << QByteArray() << 1 << none
+        << QStringLiteral("'%1…' - неверное дробное значение.\n").arg(longReading.left(60));
+    QTest::newRow("a reading of a megabyte on standard input, quoted as short")
+        << QStringList{"--calc"} << ("1\n2\n" + QByteArray(1 << 20, 'y') + "\n") << 1 << none
+        << QStringLiteral("'%1…' - неверное дробное значение.\n").arg(QString(60, u'y'));
     QTest::newRow("zero mean") << QStringList{"--calc", "--", "-1", "0", "1"} << QByteArray() << 1
                                << none << QStringLiteral("Нецелочисленное деление на ноль.\n");
     QTest::newRow("all zeros") << QStringList{"--calc", "0", "0", "0"} << QByteArray() << 1 << none
@@ -180,20 +208,33 @@ void CommandLineTest::runs_data() {
                                   << QStringLiteral("Нужно от 3 до 10 показаний, получено 2.\n");
     QTest::newRow("eleven readings on standard input")
         << QStringList{"--calc"} << QByteArray("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n") << 1 << none
-        << QStringLiteral("Нужно от 3 до 10 показаний, получено 11.\n");
+        << QStringLiteral("Нужно от 3 до 10 показаний, получено больше 10.\n");
+    QTest::newRow("eleven readings as arguments")
+        << QStringList{"--calc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
+        << QByteArray() << 1 << none
+        << QStringLiteral("Нужно от 3 до 10 показаний, получено больше 10.\n");
     QTest::newRow("nothing on standard input")
         << QStringList{"--calc"} << QByteArray() << 1 << none
         << QStringLiteral("Нужно от 3 до 10 показаний, получено 0.\n");
-    QTest::newRow("probability not in the list")
-        << QStringList{"--calc", "--probability", "0,5", "1", "2", "3"} << QByteArray() << 1 << none
-        << QStringLiteral("Выберите доверительную вероятность: 0,90, 0,95 или 0,99.\n");
+    QTest::newRow("probability not in the list is a parameter error")
+        << QStringList{"--calc", "--probability", "0,5", "1", "2", "3"} << QByteArray() << 2 << none
+        << QStringLiteral("Неизвестная доверительная вероятность '0,5': допустимы 0,90, 0,95 и "
+                          "0,99.\n");
 
     QTest::newRow("unknown option")
         << QStringList{"--calc", "--precision", "1", "2", "3"} << QByteArray() << 2 << none
         << QStringLiteral("Неизвестный параметр 'precision'.\n");
-    QTest::newRow("negative reading before -- is an option")
+    QTest::newRow("negative reading before --: a hint to write -- first")
         << QStringList{"--calc", "-1", "2", "3"} << QByteArray() << 2 << none
-        << QStringLiteral("Неизвестный параметр '1'.\n");
+        << QStringLiteral("'-1' принято за параметр: отрицательные показания пишите после --, "
+                          "например: mirelo --calc -- -1 2 3\n");
+    QTest::newRow("negative readings with commas: no list of letters")
+        << QStringList{"--calc", "-1,5", "-1,6", "-1,7"} << QByteArray() << 2 << none
+        << QStringLiteral("'-1,5' принято за параметр: отрицательные показания пишите после --, "
+                          "например: mirelo --calc -- -1,5 -1,6 -1,7\n");
+    QTest::newRow("a long unknown option is quoted as short")
+        << QStringList{"--calc", "--" + QString(100, u'z'), "1", "2", "3"} << QByteArray() << 2
+        << none << QStringLiteral("Неизвестный параметр '%1…'.\n").arg(QString(60, u'z'));
     QTest::newRow("format without its value")
         << QStringList{"--calc", "1", "2", "3", "--format"} << QByteArray() << 2 << none
         << QStringLiteral("Нет значения после '--format'.\n");
@@ -409,18 +450,208 @@ void CommandLineTest::matchesTheRules() {
     }
 }
 
+// A display-less environment of the window's own: Qt's runtime folder given, so that Qt has
+// nothing to warn about.
+QProcessEnvironment snapshotEnvironment(const QTemporaryDir &runtime) {
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return environment;
+}
+
+void CommandLineTest::snapshotOpensTheWindow_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen asked for") << QStringLiteral("offscreen");
+    QTest::newRow("no display and no platform: offscreen by itself") << QString();
+}
+
 void CommandLineTest::snapshotOpensTheWindow() {
+    QFETCH(QString, platform);
     // --snapshot belongs to the window: the command line lets it through.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QVERIFY(
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString path = dir.filePath(QStringLiteral("mirelo.png"));
-    QProcessEnvironment environment = withoutDisplay();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = snapshotEnvironment(dir);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     const Run r = run({QStringLiteral("--snapshot"), path}, QByteArray(), environment);
+    QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+}
+
+void CommandLineTest::outputThatDoesNotArrive_data() {
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    const QStringList calc{"--calc", "1,5", "1,6", "1,7"};
+    const QString full = QStringLiteral(">/dev/full");
+    const QString closed = QStringLiteral(">&-");
+    const QString noSpace = QStringLiteral("нет места на диске");
+    const QString notOpen = QStringLiteral("стандартный вывод закрыт");
+    QTest::newRow("text to a full device") << full << calc << noSpace;
+    QTest::newRow("tsv to a full device")
+        << full << calc + QStringList{"--format", "tsv"} << noSpace;
+    QTest::newRow("json to a full device")
+        << full << calc + QStringList{"--format", "json"} << noSpace;
+    QTest::newRow("--help to a full device") << full << QStringList{"--help"} << noSpace;
+    QTest::newRow("--version to a full device") << full << QStringList{"--version"} << noSpace;
+    QTest::newRow("text to a closed output") << closed << calc << notOpen;
+    QTest::newRow("json to a closed output")
+        << closed << calc + QStringList{"--format", "json"} << notOpen;
+    QTest::newRow("--help to a closed output") << closed << QStringList{"--help"} << notOpen;
+    QTest::newRow("--version to a closed output") << closed << QStringList{"--version"} << notOpen;
+}
+
+// A result that does not reach standard output is a failure, said on standard error.
+void CommandLineTest::outputThatDoesNotArrive() {
+    QFETCH(QString, redirection);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Run r = runProgram(QStringLiteral("/bin/sh"),
+                             QStringList{QStringLiteral("-c"),
+                                         QStringLiteral("exec \"$0\" \"$@\" ") + redirection,
+                                         QStringLiteral(MIRELO_PROGRAM)} +
+                                 arguments,
+                             QByteArray(), withoutDisplay());
+    QCOMPARE(r.err, QStringLiteral("Не удалось записать в стандартный вывод: %1.\n").arg(reason));
+    QCOMPARE(r.exitCode, 1);
+}
+
+void CommandLineTest::inputThatCannotBeRead_data() {
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("closed") << QStringLiteral("<&-")
+                            << QStringLiteral("Не удалось прочитать показания: стандартный ввод "
+                                              "закрыт.\n");
+    QTest::newRow("a folder") << QStringLiteral("</")
+                              << QStringLiteral("Не удалось прочитать показания из стандартного "
+                                                "ввода: это папка.\n");
+}
+
+// A read error is reported as one, not as a count of no readings.
+void CommandLineTest::inputThatCannotBeRead() {
+    QFETCH(QString, redirection);
+    QFETCH(QString, message);
+    const Run r =
+        runProgram(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --calc ") + redirection,
+                    QStringLiteral(MIRELO_PROGRAM)},
+                   QByteArray(), withoutDisplay());
+    QCOMPARE(r.err, message);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.exitCode, 1);
+}
+
+// The eleventh reading ends the run while standard input is still open: nothing waits for
+// the rest of it.
+void CommandLineTest::eleventhReadingEndsTheInput() {
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(QStringLiteral(MIRELO_PROGRAM), {QStringLiteral("--calc")});
+    QVERIFY(process.waitForStarted(30000));
+    process.write("1\n\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Нужно от 3 до 10 показаний, получено больше 10.\n"));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+// Without a display the window cannot open: the program says so in Russian, tells how to get
+// the picture instead, and ends with 1, not with an abort.
+void CommandLineTest::windowWithoutDisplay() {
+    const Run r = run({});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("Mirelo — программа с окном, а дисплея нет (не заданы DISPLAY и "
+                                   "WAYLAND_DISPLAY). Картинку окна после демонстрационного "
+                                   "расчёта можно получить и без дисплея: mirelo --snapshot "
+                                   "mirelo.png.\n"));
+}
+
+void CommandLineTest::displayThatCannotBeReached_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("instead");
+    QTest::newRow("the window") << QStringList{}
+                                << QStringLiteral(
+                                       "Картинку окна после демонстрационного расчёта можно "
+                                       "получить и без дисплея: mirelo --snapshot mirelo.png");
+    QTest::newRow("a snapshot") << QStringList{QStringLiteral("--snapshot"),
+                                               QStringLiteral("mirelo.png")}
+                                << QStringLiteral("Без дисплея картинка рисуется в памяти: "
+                                                  "запустите mirelo --snapshot с "
+                                                  "QT_QPA_PLATFORM=offscreen");
+}
+
+// A display that is named but not there (an ssh session whose forwarding is gone): Qt gives
+// up on its platform, and the program ends with 1 and a Russian message, not with an abort.
+void CommandLineTest::displayThatCannotBeReached() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, instead);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = snapshotEnvironment(dir);
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(MIRELO_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList err = lines(QString::fromUtf8(process.readAllStandardError()));
+    QCOMPARE(
+        err.value(err.size() - 1),
+        QStringLiteral("Не удалось открыть окно: нет связи с дисплеем «:4242». %1.").arg(instead));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("mirelo.png"))));
+}
+
+void CommandLineTest::snapshotFailures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a missing folder")
+        << QStringLiteral("нет/mirelo.png") << QStringLiteral("папки «%1/нет» нет");
+    QTest::newRow("a name too long")
+        << QString(300, u'я') + QStringLiteral(".png") << QStringLiteral("слишком длинное имя");
+}
+
+void CommandLineTest::snapshotFailures() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(file);
+    const Run r = run({QStringLiteral("--snapshot"), path}, QByteArray(), snapshotEnvironment(dir));
+    QCOMPARE(r.err, QStringLiteral("Не удалось записать файл «%1»: %2.\n")
+                        .arg(path, reason.contains(u"%1") ? reason.arg(dir.path()) : reason));
+    QCOMPARE(r.exitCode, 1);
+}
+
+// A snapshot over an old picture on a full disk leaves the old picture whole.
+void CommandLineTest::snapshotOnFullDisk() {
+    if (!FullDisk::inside()) {
+        FullDisk::runInside();
+        return;
+    }
+    QByteArray old("\x89PNG\r\n\x1a\n the picture saved before");
+    QVERIFY(FullDisk::fillAfter(QStringLiteral("mirelo.png"), old));
+    const QString path = FullDisk::folder() + QStringLiteral("/mirelo.png");
+    QTemporaryDir runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const Run r =
+        run({QStringLiteral("--snapshot"), path}, QByteArray(), snapshotEnvironment(runtime));
+    QCOMPARE(r.err,
+             QStringLiteral("Не удалось записать файл «%1»: нет места на диске.\n").arg(path));
+    QCOMPARE(r.exitCode, 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(FullDisk::folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({QStringLiteral("filler"), QStringLiteral("mirelo.png")}));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -126,6 +126,7 @@ private slots:
     void saveReport_data();
     void saveReport();
     void cancelledDialogsDoNothing();
+    void unwritableReport_data();
     void unwritableReport();
     void printReport();
     void chartPicture_data();
@@ -451,10 +452,13 @@ void ExportTest::saveReport() {
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
     } else if (written.endsWith(u".html"_s)) {
         const QString html = fileText(path);
-        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 6)));
+        // The tables without the result row: the report states the result once, as the
+        // caption below them.
+        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 5)));
         QTextDocument document;
         document.setHtml(html);
         QVERIFY(document.toPlainText().contains(u"Результат: X = 1,6 ± 0,17;  0,11"_s));
+        QCOMPARE(document.toPlainText().count(u"1,6 ± 0,17"_s), 1);
         QVERIFY(html.contains(u"src=\"data:image/png;base64,"_s));
     } else {
         QFile file(path);
@@ -485,14 +489,33 @@ void ExportTest::cancelledDialogsDoNothing() {
     QCOMPARE(errors->texts, QStringList());
 }
 
+void ExportTest::unwritableReport_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("saved into a missing folder")
+        << u"Ctrl+S"_s << u"нет такой/отчёт.pdf"_s << u"папки «%1/нет такой» нет"_s;
+    QTest::newRow("printed to a file in a missing folder")
+        << u"Ctrl+P"_s << u"нет такой/печать.pdf"_s << u"папки «%1/нет такой» нет"_s;
+    QTest::newRow("saved under a name too long")
+        << u"Ctrl+S"_s << QString(300, u'я') + u".csv"_s << u"слишком длинное имя"_s;
+    QTest::newRow("printed to a file under a name too long")
+        << u"Ctrl+P"_s << QString(300, u'я') + u".pdf"_s << u"слишком длинное имя"_s;
+}
+
+// The box names the file and the reason in Russian, whichever command wrote it.
 void ExportTest::unwritableReport() {
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
     calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
-    const QString folder = dir->filePath(u"нет такой"_s);
-    savePath = folder + u"/отчёт.pdf"_s;
-    run(u"Ctrl+S"_s);
-    QTRY_COMPARE(errors->texts, QStringList{u"Не удалось записать файл «%1»: папки «%2» нет."_s.arg(
-                                    savePath, folder)});
+    const QString path = dir->filePath(file);
+    (command == u"Ctrl+P"_s ? printPath : savePath) = path;
+    run(command);
+    const QString why = reason.contains(u"%1"_s) ? reason.arg(dir->path()) : reason;
+    QTRY_COMPARE(errors->texts,
+                 QStringList{u"Не удалось записать файл «%1»: %2."_s.arg(path, why)});
     QVERIFY(QDir(dir->path()).isEmpty());
 }
 

@@ -832,7 +832,7 @@ void MainWindowTest::snapshotIsTheWindow() {
     show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("window.png"));
-    QVERIFY(form->saveSnapshot(path));
+    form->saveSnapshot(path);
     const QImage picture(path);
     QCOMPARE(picture.size(), QSize(752, 435) * form->devicePixelRatio());
     QCOMPARE(picture.pixelColor(3, 200), form->palette().color(QPalette::Window));

@@ -11,17 +11,21 @@
 #include "report/ResultFormats.h"
 #include "report/ResultSheet.h"
 #include "support/Fixtures.h"
+#include "support/FullDisk.h"
 #include "support/PdfText.h"
 #include "support/SvgFile.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -126,10 +130,19 @@ private slots:
     void pdfPage_data();
     void pdfPage();
     void reportHtmlHoldsThePage();
+    void reportHtmlForPaper();
+    void widePage_data();
+    void widePage();
+    void printColours_data();
+    void printColours();
     void chartPictures_data();
     void chartPictures();
     void unwritableFile_data();
     void unwritableFile();
+    void longName_data();
+    void longName();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 void ReportTest::plainText_data() {
@@ -308,6 +321,150 @@ void ReportTest::reportHtmlHoldsThePage() {
     QCOMPARE(picture.size(), chart.widget.size() * 2);
 }
 
+// The saved HTML prints as a page: a print stylesheet, the chart in print colours, and the
+// result stated once, in the caption.
+void ReportTest::reportHtmlForPaper() {
+    Chart chart;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"отчёт.html"_s);
+    WriteHtml(threeReadings(&chart.widget), path);
+    const QString html = readAll(path);
+    QVERIFY(html.contains(u"@media print"_s));
+    QVERIFY(html.contains(u"overflow-wrap: anywhere"_s));
+    QTextDocument document;
+    document.setHtml(html);
+    QCOMPARE(document.toPlainText().count(u"1,6 ± 0,17"_s), 1);
+    const QRegularExpressionMatch png =
+        QRegularExpression(u"src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""_s).match(html);
+    QVERIFY(png.hasMatch());
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(png.captured(1).toLatin1()));
+    QCOMPARE(picture.pixelColor(picture.width() - 2, picture.height() - 2), QColor(Qt::white));
+}
+
+void ReportTest::widePage_data() {
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("length");
+    QTest::newRow("ten readings of 80 characters") << 10 << 80;
+    QTest::newRow("three readings of 200 characters") << 3 << 200;
+}
+
+// Readings wider than the page wrap, a caption wider than the page wraps, a page taller than
+// A4 is drawn smaller: every text is on the page, inside its margins, whole.
+void ReportTest::widePage() {
+    QFETCH(int, readings);
+    QFETCH(int, length);
+    Chart chart;
+    QStringList texts;
+    QStringList deviations;
+    for (int i = 0; i < readings; ++i) {
+        texts << u"1,"_s + QString::number(i).repeated(length - 2);
+        deviations << u"-1,23456789012345678E-5"_s;
+    }
+    ResultSheet sheet = sheetOf(texts, deviations, ThreeValues, &chart.widget);
+    sheet.caption = u"Результат: X = 1,11111111111111111 ± 0,0000111111111111111;  "
+                    "0,0000100000000000001"_s;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"отчёт.pdf"_s);
+    WritePdf(sheet, path);
+
+    QString error;
+    QCOMPARE(PdfText::pages(path, &error), 1);
+    // In the order drawn, so that a wrapped reading's lines follow each other.
+    const QString raw = PdfText::run(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s}, &error)
+                            .remove(QRegularExpression(u"\\s"_s));
+    QCOMPARE(error, QString());
+    for (const QString &text : texts + deviations + QStringList{sheet.caption} + ChartTexts) {
+        const QString joined = QString(text).remove(QRegularExpression(u"\\s"_s));
+        QVERIFY2(raw.contains(joined), qPrintable(text));
+    }
+    // Every word inside the page's margins (A4 in points; 15 mm right and bottom).
+    const QString boxes = PdfText::run(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}, &error);
+    QCOMPARE(error, QString());
+    const QRegularExpression word(u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                  "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"_s);
+    const qreal right = 595.28 - 15 / 25.4 * 72 + 0.5;
+    const qreal bottom = 841.89 - 15 / 25.4 * 72 + 0.5;
+    int words = 0;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
+        ++words;
+        QVERIFY2(m.captured(3).toDouble() <= right, qPrintable(m.captured(0)));
+        QVERIFY2(m.captured(4).toDouble() <= bottom, qPrintable(m.captured(0)));
+    }
+    QVERIFY(words > 20);
+}
+
+void ReportTest::printColours_data() {
+    QTest::addColumn<bool>("page");
+    QTest::newRow("the chart alone") << false;
+    QTest::newRow("the whole report page") << true;
+}
+
+// On paper the chart has a white ground, no colour of the screen's gradient or legend, a
+// white legend with dark text, and a dashed zero line that reads in grayscale.
+void ReportTest::printColours() {
+    QFETCH(bool, page);
+    Chart chart;
+    QImage image;
+    if (page) {
+        image = QImage(794, 1123, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintReport(threeReadings(&chart.widget), painter, QRectF(0, 0, 794, 1123));
+    } else {
+        image = QImage(chart.widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        chart.widget.paintChart(&painter, QRectF(QPointF(0, 0), chart.widget.size()),
+                                ChartPalette::Print);
+    }
+    const auto screenColour = [](const QColor &c) {
+        const bool fuchsia = c.red() > 170 && c.green() < 140 && c.blue() > 170;
+        const bool lime = c.green() > 170 && c.red() < 120 && c.blue() < 120;
+        const bool legendBlue = c.red() < 80 && c.green() > 90 && c.green() < 170 && c.blue() > 200;
+        const bool yellow = c.red() > 200 && c.green() > 200 && c.blue() < 100;
+        return fuchsia || lime || legendBlue || yellow;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(!screenColour(image.pixelColor(x, y)),
+                     qPrintable(u"%1,%2: %3"_s.arg(x).arg(y).arg(image.pixelColor(x, y).name())));
+    }
+    if (page)
+        return;
+    const auto contrast = [](const QColor &c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const qreal l =
+            0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        return 1.05 / (l + 0.05);
+    };
+    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
+    const QRect legend = chart.widget.legendArea();
+    QCOMPARE(image.pixelColor(legend.right() - 2, legend.center().y()), QColor(Qt::white));
+    qreal darkest = 1;
+    for (int y = legend.top() + 2; y < legend.bottom() - 1; ++y) {
+        for (int x = legend.left() + 24; x < legend.right() - 1; ++x)
+            darkest = std::max(darkest, contrast(image.pixelColor(x, y)));
+    }
+    QVERIFY2(darkest >= 15, qPrintable(QString::number(darkest)));
+    // The zero line, in grayscale: dark dashes with gaps where the light grid shows through,
+    // the dashes at 4.5 : 1 at least.
+    const QRectF plot = chart.widget.plotArea();
+    const int row = static_cast<int>(chart.widget.mapToPosition(0, 0).y()) - 1;
+    int gaps = 0;
+    qreal line = 1;
+    for (int x = static_cast<int>(plot.left()) + 4; x < static_cast<int>(plot.right()) - 4; ++x) {
+        const int gray = qGray(image.pixel(x, row));
+        gaps += gray > 170 ? 1 : 0;
+        line = std::max(line, contrast(image.pixelColor(x, row)));
+    }
+    QVERIFY2(gaps > 20, qPrintable(QString::number(gaps)));
+    QVERIFY2(line >= 4.5, qPrintable(QString::number(line)));
+}
+
 void ReportTest::chartPictures_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("PNG") << u"график.png"_s;
@@ -404,6 +561,76 @@ void ReportTest::unwritableFile() {
     QCOMPARE(message, u"Не удалось записать файл «%1»: %2"_s.arg(path, reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({u"папка.pdf"_s, u"файл"_s}));
+}
+
+void ReportTest::longName_data() {
+    QTest::addColumn<int>("writer");
+    const QStringList kinds{u"pdf"_s, u"html"_s, u"csv"_s, u"png"_s, u"svg"_s};
+    for (int writer = 0; writer < kinds.size(); ++writer)
+        QTest::addRow("%s", qPrintable(kinds[writer])) << writer;
+}
+
+// A name longer than the file system allows: the reason in Russian, not the system's text.
+void ReportTest::longName() {
+    QFETCH(int, writer);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(300, u'я') + u".txt"_s);
+    Chart chart;
+    const ResultSheet sheet = threeReadings(&chart.widget);
+    const QList<std::function<void(const QString &)>> writers{
+        [&](const QString &p) { WritePdf(sheet, p); },
+        [&](const QString &p) { WriteHtml(sheet, p); },
+        [&](const QString &p) { WriteCsv(sheet, p); },
+        [&](const QString &p) { WriteChartPng(chart.widget, p); },
+        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    QString message;
+    try {
+        writers[writer](path);
+    } catch (const EWriteError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, u"Не удалось записать файл «%1»: слишком длинное имя"_s.arg(path));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void ReportTest::fullDisk_data() {
+    QTest::addColumn<int>("writer");
+    const QStringList kinds{u"pdf"_s, u"html"_s, u"csv"_s, u"png"_s, u"svg"_s};
+    for (int writer = 0; writer < kinds.size(); ++writer)
+        QTest::addRow("%s over an old file", qPrintable(kinds[writer])) << writer;
+}
+
+// Saving over an old file on a full disk: the message names the file and the reason, and the
+// old file keeps every byte; nothing of the attempt is left beside it.
+void ReportTest::fullDisk() {
+    if (!FullDisk::inside()) {
+        FullDisk::runInside();
+        return;
+    }
+    QFETCH(int, writer);
+    const QByteArray old = "the report saved before\n";
+    QVERIFY(FullDisk::fillAfter(u"old"_s, old));
+    const QString path = FullDisk::folder() + u"/old"_s;
+    Chart chart;
+    const ResultSheet sheet = threeReadings(&chart.widget);
+    const QList<std::function<void(const QString &)>> writers{
+        [&](const QString &p) { WritePdf(sheet, p); },
+        [&](const QString &p) { WriteHtml(sheet, p); },
+        [&](const QString &p) { WriteCsv(sheet, p); },
+        [&](const QString &p) { WriteChartPng(chart.widget, p); },
+        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    QString message;
+    try {
+        writers[writer](path);
+    } catch (const EWriteError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, u"Не удалось записать файл «%1»: нет места на диске"_s.arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(FullDisk::folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({u"filler"_s, u"old"_s}));
 }
 
 QTEST_MAIN(ReportTest)

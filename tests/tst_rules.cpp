@@ -4,8 +4,11 @@
 #include "calc/Calculation.h"
 #include "calc/Errors.h"
 #include "calc/Rules.h"
+#include "calc/SystemErrors.h"
 
 #include <QtTest>
+
+#include <cerrno>
 
 class RulesTest : public QObject {
     Q_OBJECT
@@ -19,6 +22,11 @@ private slots:
     void stopsAt_data();
     void stopsAt();
     void stagesStopWhereAsked();
+    void shownMessages_data();
+    void shownMessages();
+    void wholeMessageOfAReadingWithNul();
+    void systemReasons_data();
+    void systemReasons();
 };
 
 void RulesTest::studentCoefficients_data() {
@@ -167,6 +175,61 @@ void RulesTest::stagesStopWhereAsked() {
     QCOMPARE(second.reached, Calculation::Dispersion);
     QCOMPARE(second.dispersion, "0,058");
     QCOMPARE(second.absolute, QString());
+}
+
+void RulesTest::shownMessages_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    const QString bad = QStringLiteral("' - неверное дробное значение");
+    const QString sixty = QStringLiteral("1234567890").repeated(6);
+    QTest::newRow("a short reading whole") << u'\'' + sixty + bad << u'\'' + sixty + bad;
+    QTest::newRow("61 characters: 60 and an ellipsis")
+        << u'\'' + sixty + u'x' + bad << u'\'' + sixty + u'…' + bad;
+    const QString clef = QStringLiteral("\U0001D11E");
+    QTest::newRow("a character of two halves at the cut stays whole or goes")
+        << u'\'' + sixty.left(59) + clef + u'x' + bad << u'\'' + sixty.left(59) + u'…' + bad;
+    QTest::newRow("a NUL shown as a sign")
+        << u'\'' + QStringLiteral("1\0002") + bad << u'\'' + QStringLiteral("1\u24002") + bad;
+    QTest::newRow("another message unchanged") << QStringLiteral("Нецелочисленное деление на ноль")
+                                               << QStringLiteral("Нецелочисленное деление на ноль");
+}
+
+void RulesTest::shownMessages() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ShownMessage(message), shown);
+}
+
+// The conversion error keeps a NUL of the reading; what() would end there.
+void RulesTest::wholeMessageOfAReadingWithNul() {
+    const Calculation c =
+        Calculate({QStringLiteral("1"), QString::fromUtf8("2\0x", 3), QStringLiteral("3")}, 2.92,
+                  Stage::Errors);
+    QString message;
+    try {
+        c.rethrow();
+    } catch (const std::exception &e) {
+        message = ShownMessage(MessageOf(e));
+    }
+    QCOMPARE(message, QStringLiteral("'2\u2400x' - неверное дробное значение"));
+}
+
+void RulesTest::systemReasons_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << ENOSPC << QStringLiteral("нет места на диске");
+    QTest::newRow("no access") << EACCES << QStringLiteral("нет доступа");
+    QTest::newRow("missing folder") << ENOENT << QStringLiteral("папка не существует");
+    QTest::newRow("name too long") << ENAMETOOLONG << QStringLiteral("слишком длинное имя");
+    QTest::newRow("read-only disk") << EROFS << QStringLiteral("диск только для чтения");
+}
+
+// Qt's text of a system error, in whatever language, is recognised and put in Russian words.
+void RulesTest::systemReasons() {
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QCOMPARE(SystemErrorText(code), reason);
+    QCOMPARE(SystemErrorCode(qt_error_string(code)), code);
 }
 
 QTEST_APPLESS_MAIN(RulesTest)

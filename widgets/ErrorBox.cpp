@@ -9,21 +9,10 @@ ErrorBox::Presenter &presenter() {
     static ErrorBox::Presenter current;
     return current;
 }
-const QString UnreadableReading = QStringLiteral("' - неверное дробное значение");
-constexpr qsizetype QuotedShown = 60;
 } // namespace
 
 QString ErrorBox::readableText(const QString &message) {
-    if (!message.startsWith(u'\'') || !message.endsWith(UnreadableReading))
-        return message;
-    const qsizetype quoted = message.size() - 1 - UnreadableReading.size();
-    if (quoted <= QuotedShown)
-        return message;
-    // The quoted text starts at 1; a character of two halves is kept whole or not at all.
-    qsizetype kept = QuotedShown;
-    if (message.at(kept).isHighSurrogate())
-        --kept;
-    return message.left(1 + kept) + u'…' + UnreadableReading;
+    return ShownMessage(message);
 }
 
 void ErrorBox::show(QWidget *parent, const QString &message) {

@@ -3,6 +3,8 @@
 // title, showing the error's message with the closing full stop. Tests replace the presenter
 // with a recorder so that no test waits on a modal dialog.
 
+#include "calc/Rules.h"
+
 #include <QString>
 
 #include <exception>
@@ -19,8 +21,8 @@ namespace ErrorBox {
 using Presenter = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
 
 // The message as the box shows it: the reading quoted in "'…' - неверное дробное значение" is
-// cut to its first 60 characters and "…" when longer, so that a long reading leaves the box
-// readable. The error itself keeps the whole text.
+// cut to its first 60 characters and "…" when longer, as the command line cuts it, so that a
+// long reading leaves the box readable. The error itself keeps the whole text.
 QString readableText(const QString &message);
 
 // The box the default presenter shows: critical icon, the caption, `text` as plain text (a
@@ -37,7 +39,7 @@ template <class Handler> void guard(QWidget *parent, Handler &&handler) noexcept
     try {
         handler();
     } catch (const std::exception &e) {
-        show(parent, QString::fromUtf8(e.what()));
+        show(parent, MessageOf(e));
     } catch (...) {
         show(parent, QStringLiteral("Неизвестная ошибка"));
     }

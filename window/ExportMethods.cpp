@@ -233,13 +233,20 @@ void ResultExport::PrintReportExecute() {
     }();
     if (!accepted)
         return;
+    // Printing to a file is saving a PDF: it goes through the writer that checks every byte
+    // and names the file and the reason when it cannot be written.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        WritePdf(shown, printer.outputFileName());
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw EMireloError("Не удалось начать печать: принтер недоступен");
     PaintReport(
         shown, painter,
         QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
-    painter.end();
+    if (!painter.end())
+        throw EMireloError("Не удалось напечатать отчёт: принтер не принял страницу");
 }
 
 void ResultExport::SaveChartExecute() {

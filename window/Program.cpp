@@ -2,6 +2,7 @@
 
 #include "window/Program.h"
 
+#include "calc/Rules.h"
 #include "cli/CommandLine.h"
 #include "platform/Platform.h"
 #include "widgets/ErrorBox.h"
@@ -11,8 +12,17 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// Messages on standard error in UTF-8, whatever the locale says.
+void complain(const QString &message) {
+    const QByteArray bytes = (message + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 // Without a display, `make run` shows the window as a picture after a calculation on the
 // demonstration readings.
@@ -22,11 +32,51 @@ int saveSnapshot(TMainForm &MainForm, const QString &path) {
     MainForm.Step3->trigger();
     // The chart and the caption lay themselves out on the next pass of the event loop.
     QApplication::processEvents();
-    if (!MainForm.saveSnapshot(path)) {
-        std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(path));
+    try {
+        MainForm.saveSnapshot(path);
+    } catch (const std::exception &e) {
+        complain(WithFullStop(MessageOf(e)));
         return 1;
     }
     return 0;
+}
+
+bool hasArgument(int argc, char **argv, const char *name) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A platform was asked for, in the environment or by Qt's own argument.
+bool platformChosen(int argc, char **argv) {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || hasArgument(argc, argv, "-platform");
+}
+
+const QString HowToGetThePicture =
+    QStringLiteral("Картинку окна после демонстрационного расчёта можно получить и без дисплея: "
+                   "mirelo --snapshot mirelo.png");
+
+// Qt ends the process when no platform can be opened (a display that is named but cannot be
+// reached, say over ssh); the user is told why in Russian instead of seeing an abort.
+QtMessageHandler qtHandler = nullptr;
+bool snapshotAsked = false;
+
+void platformFailure(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, message);
+        return;
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString instead =
+        snapshotAsked ? QStringLiteral("Без дисплея картинка рисуется в памяти: запустите "
+                                       "mirelo --snapshot с QT_QPA_PLATFORM=offscreen")
+                      : HowToGetThePicture;
+    complain(
+        QStringLiteral("Не удалось открыть окно: нет связи с дисплеем%1. %2.")
+            .arg(display.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(display), instead));
+    std::_Exit(1);
 }
 
 } // namespace
@@ -37,7 +87,20 @@ int RunProgram(int argc, char *argv[]) {
     // The command line answers before any window exists, so it needs no display.
     if (const std::optional<int> exitCode = RunCommandLine(argc, argv))
         return *exitCode;
+    snapshotAsked = hasArgument(argc, argv, "--snapshot");
+    if (!Platform::hasDisplay() && !platformChosen(argc, argv)) {
+        if (!snapshotAsked) {
+            complain(QStringLiteral("Mirelo — программа с окном, а дисплея нет (не заданы DISPLAY "
+                                    "и WAYLAND_DISPLAY). %1.")
+                         .arg(HowToGetThePicture));
+            return 1;
+        }
+        // The picture needs no screen: it is drawn in memory.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qtHandler = qInstallMessageHandler(platformFailure);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     // The title of every error box and the program's name; not a display name, which Qt would
     // append to the window's caption.
     QApplication::setApplicationName(ApplicationTitle);

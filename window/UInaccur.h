@@ -139,8 +139,9 @@ public:
     // the readings it was computed from.
     const CalculationRecord &ShownCalculation() const;
 
-    // Renders the window to a PNG file (for `make run` without a display).
-    bool saveSnapshot(const QString &path);
+    // Renders the window to a PNG file (for `make run` without a display); throws EWriteError
+    // when the file cannot be written, leaving an old file as it was.
+    void saveSnapshot(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;

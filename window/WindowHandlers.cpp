@@ -3,6 +3,7 @@
 
 #include "window/UInaccur.h"
 
+#include "report/ReportFiles.h"
 #include "table/CellPainter.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
@@ -85,8 +86,8 @@ void TMainForm::ResListDrawCell(QObject *, QPainter *Canvas, int ACol, int ARow,
                    ResList->Cells(ACol, ARow));
 }
 
-bool TMainForm::saveSnapshot(const QString &path) {
-    return grab().save(path);
+void TMainForm::saveSnapshot(const QString &path) {
+    WritePng(grab().toImage(), path);
 }
 
 void TMainForm::keepCommandsInside() {
