@@ -30,35 +30,6 @@ QString cell(const char *tag, const QString &text) {
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), html(text));
 }
 
-// The readings, the results (after the probability, when `probability`) and the result line.
-QString tables(const ResultSheet &sheet, bool probability) {
-    const QString open = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
-                                        "style=\"border-collapse:collapse\">\n");
-    QString out = open + QStringLiteral("<tr>");
-    for (const QString &header : sheet.headers)
-        out += cell("th", header);
-    out += QStringLiteral("</tr>\n");
-    for (const ResultSheet::Reading &r : sheet.readings) {
-        out += QStringLiteral("<tr>") + cell("td", r.number) + cell("td", r.value) +
-               cell("td", r.deviation) + QStringLiteral("</tr>\n");
-    }
-    out += QStringLiteral("</table>\n");
-    const auto results = sheet.shownResults();
-    if (!results.isEmpty()) {
-        out += QStringLiteral("<p></p>\n") + open;
-        if (probability)
-            out += QStringLiteral("<tr>") + cell("td", ProbabilityKey) +
-                   cell("td", sheet.probability) + QStringLiteral("</tr>\n");
-        for (const auto &[key, value] : results)
-            out += QStringLiteral("<tr>") + cell("td", key) + cell("td", value) +
-                   QStringLiteral("</tr>\n");
-        out += QStringLiteral("</table>\n");
-    }
-    if (!sheet.resultLine.isEmpty())
-        out += QStringLiteral("<p><b>") + html(sheet.resultLine) + QStringLiteral("</b></p>\n");
-    return out;
-}
-
 QString document(const QString &title, const QString &body, const QString &style = QString()) {
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
                           "<title>%1</title>\n%3</head>\n<body>\n%2</body>\n</html>\n")
