@@ -9,7 +9,10 @@ namespace {
 
 const std::pair<int, const char *> Reasons[] = {
     {ENOSPC, "нет места на диске"},
+// Windows' C runtime has no disk quotas.
+#ifdef EDQUOT
     {EDQUOT, "превышена квота на диске"},
+#endif
     {EFBIG, "файл слишком велик"},
     {EACCES, "нет доступа"},
     {EPERM, "нет доступа"},

@@ -3,7 +3,9 @@
 #include "table/CellPainter.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 
 // Hands every cell to the list's draw-cell handler once the standard drawing is done.
 class ValueListDelegate : public CellTextDelegate {
@@ -101,7 +103,7 @@ ValueList::ValueList(QWidget *parent) : QTableView(parent), m_model(new ValueLis
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // The value column takes whatever width the key column leaves.
     horizontalHeader()->setStretchLastSection(true);
-    setColumnWidth(0, 200);
+    setColumnWidth(0, KeyColumnWidth);
     setColumnWidth(1, 227);
     setCurrentIndex(m_model->index(0, 1));
 }
@@ -132,10 +134,30 @@ void ValueList::setValues(const QString &key, const QString &value) {
         const auto &pair = m_model->pairs[static_cast<std::size_t>(current.row())];
         if (pair.first.isEmpty() && pair.second.isEmpty()) {
             m_model->setPair(current.row(), key, value);
+            fitKeyColumn();
             return;
         }
     }
     m_model->append(key, value);
+    fitKeyColumn();
+}
+
+void ValueList::fitKeyColumn() {
+    // The column is as wide as given unless a key needs more in the font there is: a wider
+    // face (Windows', or Wine's) must not cut a key or push the values out of sight.
+    int widest = 0;
+    for (const auto &pair : m_model->pairs)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(pair.first));
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int width = qMax(KeyColumnWidth, widest + margin + 2);
+    if (columnWidth(0) < width)
+        setColumnWidth(0, width);
+}
+
+void ValueList::changeEvent(QEvent *event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitKeyColumn();
 }
 
 void ValueList::announceValue(int row) {

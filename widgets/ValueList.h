@@ -62,7 +62,15 @@ public:
 
     void setDrawCellHandler(DrawCellHandler handler) { m_drawCell = std::move(handler); }
 
+    // The key column's given width.
+    static constexpr int KeyColumnWidth = 200;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Widens the key column where the font makes a key wider than it.
+    void fitKeyColumn();
     friend class ValueListDelegate;
     void cellDrawn(QPainter *painter, const QStyleOptionViewItem &option,
                    const QModelIndex &index) const;

@@ -221,6 +221,8 @@ void TMainForm::createTopBar() {
     URL = named(new LinkLabel(caption, LogoPnl), "URL");
     URL->setGeometry(22, 40, 171, 24);
     URL->setFont(Look::font("MS Sans Serif", 19));
+    // Wider where the system's face for the family is wider, so the address is never cut.
+    URL->resize(qMax(URL->width(), URL->sizeHint().width()), URL->height());
     Look::setTextColor(URL, Look::Maroon);
     URL->raise();
 
@@ -342,6 +344,9 @@ void TMainForm::createBase() {
     ResList->horizontalHeader()->setFont(ResList->font());
     Look::setTextColor(ResList, Look::Navy);
     Look::setBackground(ResList, QPalette::Base, Look::WindowColor);
+    // The rows keep their given height in any style: a style's larger minimum (Windows') would
+    // push the last rows out of sight.
+    ResList->verticalHeader()->setMinimumSectionSize(1);
     ResList->verticalHeader()->setDefaultSectionSize(18);
     ResList->horizontalHeader()->setFixedHeight(18);
     resultColumn->addWidget(Panel3);
