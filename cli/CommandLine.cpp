@@ -2,14 +2,18 @@
 
 #include "calc/Calculation.h"
 #include "calc/Errors.h"
+#include "calc/LabResult.h"
 #include "calc/PastedReadings.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/SystemErrors.h"
+#include "platform/Platform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -17,7 +21,6 @@
 #include <cstdio>
 #include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -61,18 +64,7 @@ ClosedStreams &closedStreams() {
 }
 
 void holdClosedStreams() {
-    bool *closed[] = {&closedStreams().input, &closedStreams().output};
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        if (fd < 2)
-            *closed[fd] = true;
-        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (null != -1 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
+    Platform::holdClosedStandardStreams(&closedStreams().input, &closedStreams().output);
 }
 
 // Writes `text` in UTF-8, whatever the locale says, and flushes it. 0 when all of it
@@ -227,8 +219,56 @@ QString output(const QString &format, const QString &probability, const QStringL
     return ResultsText(record);
 }
 
-int calculate(const QString &probabilityText, const QString &format,
-              const QStringList &positional) {
+// A JSON string, escaped as JSON writes it.
+QString jsonString(const QString &text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The lab result after the calculation's own output: the final line and the worked solution
+// in the text format, more rows of quantities in TSV, more keys in JSON.
+QString labOutput(const QString &format, const QString &calculation, const LabResult &lab) {
+    const QList<std::pair<QString, QString>> texts{
+        {QStringLiteral("name"), lab.name},
+        {QStringLiteral("unit"), lab.unit},
+        {QStringLiteral("instrument_error"), lab.instrumentText},
+        {QStringLiteral("total_error"), lab.totalText},
+        {QStringLiteral("total_error_rule"), lab.ruleText},
+        {QStringLiteral("relative_error_percent"), lab.relative.text},
+        {QStringLiteral("final"), lab.finalLine},
+    };
+    if (format == u"tsv") {
+        QString out = calculation;
+        for (const auto &[key, text] : texts)
+            out += key + u'\t' + text + u'\t' + u'\n';
+        return out;
+    }
+    if (format == u"json") {
+        QString out = calculation.trimmed();
+        out.chop(1);
+        while (out.endsWith(u'\n') || out.endsWith(u' '))
+            out.chop(1);
+        const QList<std::pair<QString, double>> numbers{
+            {QStringLiteral("instrument_error"), static_cast<double>(lab.instrument)},
+            {QStringLiteral("total_error"), static_cast<double>(lab.total.value)},
+            {QStringLiteral("relative_error_percent"),
+             lab.relative.defined ? static_cast<double>(lab.relative.percent) : qQNaN()},
+        };
+        for (const auto &[key, value] : numbers)
+            out += QStringLiteral(",\n  \"%1\": %2").arg(key, JsonNumber(value));
+        for (const auto &[key, text] : texts)
+            out += QStringLiteral(",\n  \"%1_text\": %2").arg(key, jsonString(text));
+        QStringList solution;
+        for (const QString &line : lab.solution)
+            solution << jsonString(line);
+        return out + QStringLiteral(",\n  \"solution\": [%1]\n}\n").arg(solution.join(u", "));
+    }
+    return calculation + u'\n' + lab.finalLine + QStringLiteral("\n\nРешение:\n") +
+           lab.solution.join(u'\n') + u'\n';
+}
+
+int calculate(const QString &probabilityText, const QString &format, const QStringList &positional,
+              const std::optional<LabInputs> &labInputs) {
     const int item = ProbabilityItem(probabilityText);
     if (item < 0)
         return fail(UsageError,
@@ -255,7 +295,16 @@ int calculate(const QString &probabilityText, const QString &format,
     } catch (const std::exception &e) {
         return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
     }
-    return print(output(format, ProbabilityTexts().at(item), readings, c));
+    const QString out = output(format, ProbabilityTexts().at(item), readings, c);
+    if (!labInputs)
+        return print(out);
+    LabInputs inputs = *labInputs;
+    inputs.probabilityItem = item;
+    try {
+        return print(labOutput(format, out, LabResultOf(c, inputs)));
+    } catch (const std::exception &e) {
+        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+    }
 }
 
 // Arguments before "--" that read as negative numbers: the parser takes them for options.
@@ -333,7 +382,26 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("snapshot"),
         QStringLiteral("сохранить окно после демонстрационного расчёта в файл PNG и выйти"),
         QStringLiteral("файл"));
-    parser.addOptions({help, version, calc, probability, format, snapshot});
+    const QCommandLineOption instrument(
+        QStringLiteral("instrument"),
+        QStringLiteral("погрешность прибора Δx пр: с ней --calc выводит итог — полную "
+                       "погрешность, округлённый результат, ε в процентах и решение по шагам"),
+        QStringLiteral("погрешность"));
+    const QCommandLineOption accuracyClass(
+        QStringLiteral("class"),
+        QStringLiteral("класс точности прибора K, %, вместе с --limit: Δx пр = K · A / 100"),
+        QStringLiteral("K"));
+    const QCommandLineOption limit(QStringLiteral("limit"),
+                                   QStringLiteral("предел измерений прибора A, вместе с --class"),
+                                   QStringLiteral("A"));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("обозначение величины в итоге (по умолчанию x)"),
+                                  QStringLiteral("имя"));
+    const QCommandLineOption unit(QStringLiteral("unit"),
+                                  QStringLiteral("единица величины в итоге, например мм"),
+                                  QStringLiteral("единица"));
+    parser.addOptions({help, version, calc, probability, format, instrument, accuracyClass, limit,
+                       name, unit, snapshot});
     parser.addPositionalArgument(
         QStringLiteral("показания"),
         QStringLiteral("от %1 до %2 показаний для --calc, с запятой или точкой; отрицательные — "
@@ -358,12 +426,35 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     if (parser.isSet(calc)) {
         if (parser.isSet(snapshot))
             return fail(UsageError, QStringLiteral("--snapshot не сочетается с --calc."));
-        return calculate(parser.value(probability), formatName, parser.positionalArguments());
+        std::optional<LabInputs> lab;
+        if (parser.isSet(instrument) || parser.isSet(accuracyClass) || parser.isSet(limit) ||
+            parser.isSet(name) || parser.isSet(unit)) {
+            if (parser.isSet(instrument) && (parser.isSet(accuracyClass) || parser.isSet(limit)))
+                return fail(UsageError,
+                            QStringLiteral("Погрешность прибора задаётся одним способом: "
+                                           "--instrument или --class с --limit."));
+            if (parser.isSet(accuracyClass) != parser.isSet(limit))
+                return fail(UsageError, QStringLiteral("Класс точности --class и предел "
+                                                       "измерений --limit задаются вместе."));
+            lab.emplace();
+            if (parser.isSet(name) && !parser.value(name).trimmed().isEmpty())
+                lab->name = parser.value(name).trimmed();
+            lab->unit = parser.value(unit).trimmed();
+            if (parser.isSet(accuracyClass)) {
+                lab->instrument.form = InstrumentInput::ClassAndLimit;
+                lab->instrument.accuracyClass = parser.value(accuracyClass);
+                lab->instrument.limit = parser.value(limit);
+            } else {
+                lab->instrument.error = parser.value(instrument);
+            }
+        }
+        return calculate(parser.value(probability), formatName, parser.positionalArguments(), lab);
     }
-    if (parser.isSet(probability) || parser.isSet(format) ||
-        !parser.positionalArguments().isEmpty())
-        return fail(UsageError, QStringLiteral("Показания, --probability и --format действуют "
-                                               "только вместе с --calc."));
+    if (parser.isSet(probability) || parser.isSet(format) || parser.isSet(instrument) ||
+        parser.isSet(accuracyClass) || parser.isSet(limit) || parser.isSet(name) ||
+        parser.isSet(unit) || !parser.positionalArguments().isEmpty())
+        return fail(UsageError, QStringLiteral("Показания и параметры расчёта действуют только "
+                                               "вместе с --calc."));
     // The window looks for the file in the argument after "--snapshot" itself.
     if (parser.isSet(snapshot) && !QCoreApplication::arguments().contains(u"--snapshot"))
         return fail(UsageError, QStringLiteral("Укажите файл после --snapshot через пробел."));

@@ -29,6 +29,11 @@ bool hasDisplay();
 // The folder that Qt's own Russian texts (qtbase_ru.qm) are loaded from.
 QString qtTranslationsPath();
 
+// Opens each standard stream that was closed when the program started on the null device, so
+// that no file opened later takes its place and receives what was meant for the stream; says
+// which of input and output were closed.
+void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed);
+
 // Makes a console the program was started from show its UTF-8 output as text.
 void prepareConsoleOutput();
 

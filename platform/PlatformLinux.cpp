@@ -2,6 +2,10 @@
 
 #include <QLibraryInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Platform {
 
 bool asksGivenFontFamilies() {
@@ -16,6 +20,21 @@ bool hasDisplay() {
 QString qtTranslationsPath() {
     // Debian's qt6-translations-l10n, where Qt itself looks.
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed) {
+    bool *closed[] = {inputClosed, outputClosed};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd < 2)
+            *closed[fd] = true;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null != -1 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 void prepareConsoleOutput() {}

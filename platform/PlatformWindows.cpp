@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <io.h>
+
 #include <windows.h>
 
 namespace Platform {
@@ -17,6 +20,21 @@ bool hasDisplay() {
 QString qtTranslationsPath() {
     // The installer and the zip put them beside the program, as the build tree does.
     return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+}
+
+void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed) {
+    // A stream without a system handle behind it (-1, or -2 where no console was given).
+    const auto closed = [](std::FILE *stream) { return _get_osfhandle(_fileno(stream)) < 0; };
+    if (closed(stdin)) {
+        *inputClosed = true;
+        std::freopen("NUL", "r", stdin);
+    }
+    if (closed(stdout)) {
+        *outputClosed = true;
+        std::freopen("NUL", "w", stdout);
+    }
+    if (closed(stderr))
+        std::freopen("NUL", "w", stderr);
 }
 
 void prepareConsoleOutput() {

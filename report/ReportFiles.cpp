@@ -15,11 +15,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <functional>
-
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -27,8 +26,8 @@ namespace {
 constexpr qsizetype LongestName = 255;
 
 bool noSpaceLeft(const QString &folder) {
-    struct statvfs space {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &space) == 0 && space.f_bavail == 0;
+    const QStorageInfo volume(folder);
+    return volume.isValid() && volume.bytesAvailable() == 0;
 }
 
 // Why `path` cannot be written, in Russian words a user can act on. Qt gives the system's

@@ -2,6 +2,7 @@
 // prints, where, and with which exit code; its digits against the window's rules.
 
 #include "calc/Calculation.h"
+#include "calc/LabResult.h"
 #include "calc/Rules.h"
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
@@ -102,6 +103,10 @@ private slots:
     void runs();
     void json_data();
     void json();
+    void labResult_data();
+    void labResult();
+    void labResultErrors_data();
+    void labResultErrors();
     void help_data();
     void help();
     void matchesTheRules_data();
@@ -243,12 +248,10 @@ void CommandLineTest::runs_data() {
         << QStringLiteral("Неизвестный формат 'xml': допустимы text, tsv и json.\n");
     QTest::newRow("probability without --calc")
         << QStringList{"--probability", "0,95"} << QByteArray() << 2 << none
-        << QStringLiteral("Показания, --probability и --format действуют только вместе с "
-                          "--calc.\n");
+        << QStringLiteral("Показания и параметры расчёта действуют только вместе с --calc.\n");
     QTest::newRow("readings without --calc")
         << QStringList{"1", "2", "3"} << QByteArray() << 2 << none
-        << QStringLiteral("Показания, --probability и --format действуют только вместе с "
-                          "--calc.\n");
+        << QStringLiteral("Показания и параметры расчёта действуют только вместе с --calc.\n");
 
     QTest::newRow("snapshot file joined with =")
         << QStringList{"--snapshot=mirelo.png"} << QByteArray() << 2 << none
@@ -323,6 +326,127 @@ void CommandLineTest::json() {
     }
     QCOMPARE(shownReadings, readings);
     QCOMPARE(shownDeviations, deviations);
+}
+
+void CommandLineTest::labResult_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QStringList>("instrument");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+
+    const QStringList lab{"12,31", "12,35", "12,29", "12,33", "12,30"};
+    QTest::newRow("class and limit, name and unit")
+        << QStringList{"--class", "1,5", "--limit", "2", "--unit", "мм", "--name", "d"} << 1 << lab
+        << QStringList{"", "1,5", "2"} << "d"
+        << "мм";
+    QTest::newRow("instrument error given directly")
+        << QStringList{"--instrument", "0,1"} << 0 << lab << QStringList{"0,1", "", ""} << "x"
+        << "";
+    QTest::newRow("the random error alone, a unit")
+        << QStringList{"--unit", "с"} << 2 << QStringList{"1,5", "1,6", "1,7"}
+        << QStringList{"", "", ""} << "x"
+        << "с";
+    QTest::newRow("all readings equal")
+        << QStringList{"--instrument", "0"} << 0 << QStringList{"5", "5", "5"}
+        << QStringList{"0", "", ""} << "x"
+        << "";
+}
+
+// The program's final line and solution, in every format, are those of the rules for the same
+// readings and inputs.
+void CommandLineTest::labResult() {
+    QFETCH(QStringList, options);
+    QFETCH(int, item);
+    QFETCH(QStringList, readings);
+    QFETCH(QStringList, instrument);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    LabInputs inputs;
+    inputs.name = name;
+    inputs.unit = unit;
+    inputs.probabilityItem = item;
+    inputs.instrument.error = instrument.at(0);
+    if (!instrument.at(1).isEmpty()) {
+        inputs.instrument.form = InstrumentInput::ClassAndLimit;
+        inputs.instrument.accuracyClass = instrument.at(1);
+        inputs.instrument.limit = instrument.at(2);
+    }
+    const Calculation c = Calculate(
+        readings, StudentCoefficient(item, static_cast<int>(readings.size()) + 1), Stage::Errors);
+    const LabResult expected = LabResultOf(c, inputs);
+    QVERIFY(expected.available);
+
+    const auto arguments = [&](const QStringList &format) {
+        return QStringList{"--calc", "--probability", ProbabilityTexts().at(item)} + options +
+               format + QStringList{"--"} + readings;
+    };
+    const Run text = run(arguments({}));
+    QCOMPARE(text.err, QString());
+    QCOMPARE(text.exitCode, 0);
+    const QStringList shown = lines(text.out);
+    const qsizetype solution = shown.indexOf(u"Решение:"_s);
+    QVERIFY(solution > 1);
+    QCOMPARE(shown.at(solution - 2), expected.finalLine);
+    QCOMPARE(shown.mid(solution + 1), expected.solution);
+    // Without the lab options the output is what it was: the lab lines only follow it.
+    const QStringList plain = lines(
+        run(QStringList{"--calc", "--probability", ProbabilityTexts().at(item), "--"} + readings)
+            .out);
+    QCOMPARE(shown.mid(0, plain.size()), plain);
+
+    const Run json = run(arguments({"--format", "json"}));
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.value(u"final_text"_s).toString(), expected.finalLine);
+    QCOMPARE(object.value(u"total_error_text"_s).toString(), expected.totalText);
+    QCOMPARE(exactly(object.value(u"total_error"_s).toDouble()),
+             exactly(static_cast<double>(expected.total.value)));
+    QCOMPARE(object.value(u"unit_text"_s).toString(), unit);
+    QStringList steps;
+    for (const QJsonValue &step : object.value(u"solution"_s).toArray())
+        steps << step.toString();
+    QCOMPARE(steps, expected.solution);
+    QCOMPARE(object.value(u"mean_text"_s).toString(), c.mean);
+
+    const Run tsv = run(arguments({"--format", "tsv"}));
+    QCOMPARE(tsv.exitCode, 0);
+    const QStringList rows = lines(tsv.out);
+    QVERIFY(rows.contains(u"final\t"_s + expected.finalLine + u'\t'));
+    QVERIFY(rows.contains(u"total_error\t"_s + expected.totalText + u'\t'));
+}
+
+void CommandLineTest::labResultErrors_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a negative instrument error")
+        << QStringList{"--instrument", "-0,1"} << 1 << u"'-0,1' - неверное дробное значение.\n"_s;
+    QTest::newRow("a class without its limit")
+        << QStringList{"--class", "1,5"} << 2
+        << u"Класс точности --class и предел измерений --limit задаются вместе.\n"_s;
+    QTest::newRow("both forms at once")
+        << QStringList{"--instrument", "0,1", "--class", "1", "--limit", "2"} << 2
+        << u"Погрешность прибора задаётся одним способом: --instrument или --class с --limit.\n"_s;
+    QTest::newRow("a unit without --calc") << QStringList{"--unit", "мм"} << 2
+                                           << u"Показания и параметры расчёта действуют только "
+                                              "вместе с --calc.\n"_s;
+}
+
+void CommandLineTest::labResultErrors() {
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QStringList arguments = options;
+    if (!options.contains(u"--unit"_s))
+        arguments = QStringList{"--calc"} + options + QStringList{"1,5", "1,6", "1,7"};
+    const Run r = run(arguments);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.exitCode, exitCode);
 }
 
 void CommandLineTest::help_data() {

@@ -11,11 +11,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace FullDisk {
 
@@ -49,7 +48,9 @@ inline bool fillAfter(const QString &name, const QByteArray &bytes) {
 // The command that runs `arguments` with the folder mounted as a small tmpfs, as root in a
 // namespace of its own; exit 77 when the mount is refused.
 inline QStringList mounted(const QString &dir, const QStringList &arguments) {
-    QStringList command{geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"),
+    // /proc/self belongs to the user the test runs as; root needs no user namespace.
+    const bool root = QFileInfo(QStringLiteral("/proc/self")).ownerId() == 0;
+    QStringList command{root ? QStringLiteral("-m") : QStringLiteral("-rm"),
                         QStringLiteral("sh"),
                         QStringLiteral("-c"),
                         QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" 2>/dev/null || "
