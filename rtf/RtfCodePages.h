@@ -4,9 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-
-#include <optional>
 
 namespace rtf {
 
@@ -16,8 +13,8 @@ int codePageOfAnsiCpg(int parameter);
 // The code page of a font's \fcharset; 0 means the document's.
 int codePageOfCharset(int charset);
 
-// Text bytes on their way to a text. The decoder takes about as long for one byte as for a
-// word, so bytes of one code page for one text are gathered and decoded in one call.
+// Text bytes on their way to a text: bytes of one code page for one text are gathered and
+// decoded in one pass.
 class ByteBatch {
 public:
     // Queues `byte` in `codePage` (1251 or 1252) for `text`; a different code page or text
@@ -29,11 +26,6 @@ public:
     void flush();
 
 private:
-    // Made when first needed: a document seldom uses both.
-    QStringDecoder &decoder(int codePage);
-
-    std::optional<QStringDecoder> m_cp1251;
-    std::optional<QStringDecoder> m_cp1252;
     QByteArray m_bytes;
     int m_codePage = 0;
     QString *m_text = nullptr;

@@ -422,12 +422,13 @@ void RtfReaderTest::codePagesMatchTheSystemDecoder_data() {
     QTest::newRow("1252") << 1252;
 }
 
-// The reader decodes through Qt's decoders, gathering bytes into runs: every byte must come out
-// as the decoder makes it on its own, and the decoders must be there.
+// The reader's own tables, through its runs of bytes: every byte must come out as Qt's decoder
+// (ICU's tables) makes it on its own.
 void RtfReaderTest::codePagesMatchTheSystemDecoder() {
     QFETCH(int, codePage);
     QStringDecoder system(QByteArray("windows-" + QByteArray::number(codePage)).constData());
-    QVERIFY2(system.isValid(), "this Qt has no decoder for the code page");
+    if (!system.isValid())
+        QSKIP("this Qt has no decoder for the code page to compare with (no ICU)");
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage) + " ";
     QByteArray bytes;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
