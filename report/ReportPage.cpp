@@ -232,10 +232,12 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     if (painter)
         painter->setPen(Ink);
     const QFontMetricsF textMetrics(text);
-    const QList<std::pair<QString, QString>> facts{
+    QList<std::pair<QString, QString>> facts{
         {QStringLiteral("Дата и время:"), ReportDateText(sheet.created)},
         {ProbabilityKey + u':', sheet.probability},
         {QStringLiteral("Число опытов:"), QString::number(sheet.readings.size())}};
+    for (const auto &[key, value] : sheet.labFacts())
+        facts.append({key + u':', value});
     qreal factWidth = 0;
     for (const auto &fact : facts)
         factWidth = std::max(factWidth, textMetrics.horizontalAdvance(fact.first));
@@ -295,6 +297,16 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
         y += paragraph(painter, sheet.caption, pageFont(19, true), width, y) + 18;
         if (painter)
             painter->setPen(Ink);
+    }
+    // The lab result and its worked solution; a page too short for them is drawn smaller as a
+    // whole, like any other.
+    if (sheet.lab) {
+        for (const auto &[key, value] : sheet.labResults())
+            y += paragraph(painter, key + QStringLiteral(": ") + value, text, width, y) + 4;
+        y += 10 + heading(painter, SolutionTitle, 0, y);
+        for (const QString &line : sheet.lab->solution)
+            y += paragraph(painter, line, text, width, y) + 2;
+        y += 18;
     }
 
     qreal needed = y;

@@ -92,12 +92,39 @@ QString ResultRowsText(const ResultSheet &sheet) {
     return out;
 }
 
+namespace {
+
+// The lab result's blocks after the calculation's: the facts and results as key and value,
+// then the solution, a line a row.
+QList<QStringList> labRows(const ResultSheet &sheet) {
+    QList<QStringList> rows;
+    if (!sheet.lab)
+        return rows;
+    for (const auto &[key, value] : sheet.labFacts() + sheet.labResults())
+        rows.append({key, value});
+    rows.append(QStringList());
+    rows.append({SolutionTitle});
+    for (const QString &line : sheet.lab->solution)
+        rows.append({line});
+    return rows;
+}
+
+} // namespace
+
 QString ResultText(const ResultSheet &sheet) {
-    return ResultTableText(sheet.record);
+    QString out = ResultTableText(sheet.record);
+    if (!sheet.lab)
+        return out;
+    out += u'\n';
+    for (const QStringList &row : labRows(sheet))
+        out += row.join(u'\t') + u'\n';
+    return out;
 }
 
 QString ResultHtml(const ResultSheet &sheet) {
-    const QList<QStringList> rows = ResultTable(sheet.record);
+    QList<QStringList> rows = ResultTable(sheet.record);
+    if (sheet.lab)
+        rows += QList<QStringList>{QStringList()} + labRows(sheet);
     qsizetype columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, row.size());
@@ -121,11 +148,21 @@ QString ReportHtml(const ResultSheet &sheet) {
             QStringLiteral("<br>\n");
     body +=
         html(ProbabilityKey + QStringLiteral(": ") + sheet.probability) + QStringLiteral("<br>\n");
-    body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size())) +
-            QStringLiteral("</p>\n");
+    body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size()));
+    for (const auto &[key, value] : sheet.labFacts())
+        body += QStringLiteral("<br>\n") + html(key + QStringLiteral(": ") + value);
+    body += QStringLiteral("</p>\n");
     body += reportTables(sheet);
     if (!sheet.caption.isEmpty())
         body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
+    if (sheet.lab) {
+        body += QStringLiteral("<p>");
+        for (const auto &[key, value] : sheet.labResults())
+            body += html(key + QStringLiteral(": ") + value) + QStringLiteral("<br>\n");
+        body += QStringLiteral("</p>\n<h2>") + html(SolutionTitle) + QStringLiteral("</h2>\n");
+        for (const QString &line : sheet.lab->solution)
+            body += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+    }
     if (sheet.hasChart()) {
         const QImage picture =
             ChartImage(*sheet.chart, sheet.chart->size(), 2, ChartPalette::Print);
@@ -143,5 +180,11 @@ QString ReportHtml(const ResultSheet &sheet) {
 }
 
 QString ResultCsv(const ResultSheet &sheet) {
-    return ResultsCsv(sheet.record, sheet.created);
+    QString out = ResultsCsv(sheet.record, sheet.created);
+    if (!sheet.lab)
+        return out;
+    out += QStringLiteral("\r\n");
+    for (const QStringList &row : labRows(sheet))
+        out += row.isEmpty() ? QStringLiteral("\r\n") : CsvLine(row);
+    return out;
 }

@@ -44,3 +44,26 @@ bool ResultSheet::hasChart() const {
     return std::any_of(lines.begin(), lines.end(),
                        [](const ChartSeries *series) { return series->count() > 0; });
 }
+
+QList<std::pair<QString, QString>> ResultSheet::labFacts() const {
+    QList<std::pair<QString, QString>> facts;
+    if (!lab)
+        return facts;
+    facts.append({QStringLiteral("Величина"), lab->name});
+    if (!lab->unit.isEmpty())
+        facts.append({QStringLiteral("Единица"), lab->unit});
+    if (!lab->student.isEmpty())
+        facts.append({QStringLiteral("Выполнил(а)"), lab->student});
+    if (!lab->group.isEmpty())
+        facts.append({QStringLiteral("Группа"), lab->group});
+    return facts;
+}
+
+QList<std::pair<QString, QString>> ResultSheet::labResults() const {
+    if (!lab)
+        return {};
+    return {{QStringLiteral("Погрешность прибора Δx пр"), lab->instrumentText},
+            {QStringLiteral("Полная погрешность Δx"), lab->totalText},
+            {QStringLiteral("Относительная погрешность ε"), lab->relative.text},
+            {QStringLiteral("Итог"), lab->finalLine}};
+}

@@ -4,6 +4,7 @@
 // only reads it.
 
 #include "calc/Errors.h"
+#include "calc/LabResult.h"
 #include "calc/ResultWriter.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 class DeviationChart;
@@ -36,6 +38,8 @@ struct ResultSheet {
     QString chartCaption;
     // Drawn into the report when it has points; may be null.
     const DeviationChart *chart = nullptr;
+    // The whole lab result, when an instrument error was given in the panel «Итог».
+    std::optional<LabResult> lab;
 
     // Some result has a value.
     bool hasResults() const;
@@ -43,7 +47,14 @@ struct ResultSheet {
     bool hasChart() const;
     // The result rows that have a value.
     QList<std::pair<QString, QString>> shownResults() const;
+    // With a lab result: who measured what (the quantity, its unit, the student and group
+    // where given), and its results (instrument and total error, ε, the final line).
+    QList<std::pair<QString, QString>> labFacts() const;
+    QList<std::pair<QString, QString>> labResults() const;
 };
+
+// The heading of the worked solution in every format.
+inline const QString SolutionTitle = QStringLiteral("Решение");
 
 // The sheet of `record`: the readings with their deviations, the result list's rows, the
 // result line and the caption as far as the calculation reached. No chart.

@@ -4,6 +4,7 @@
 
 #include "calc/DecimalText.h"
 #include "calc/Errors.h"
+#include "calc/LabResult.h"
 #include "report/ChartSvg.h"
 #include "support/CalcSheet.h"
 #include "support/ErrorRecorder.h"
@@ -13,6 +14,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
+#include "window/ItogPanel.h"
 #include "window/UInaccur.h"
 
 #include "chart/DeviationChart.h"
@@ -23,9 +25,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
@@ -136,6 +140,8 @@ private slots:
     void csvOpensInCalc_data();
     void csvOpensInCalc();
     void copiedHtmlOpensInCalc();
+    void labResultGoesWithEveryExport_data();
+    void labResultGoesWithEveryExport();
 
 private:
     void enterReadings(const QStringList &readings);
@@ -796,3 +802,72 @@ void ExportTest::copiedHtmlOpensInCalc() {
 
 QTEST_MAIN(ExportTest)
 #include "tst_export.moc"
+
+void ExportTest::labResultGoesWithEveryExport_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("copy") << u"Ctrl+Shift+C"_s << QString();
+    QTest::newRow("PDF") << u"Ctrl+S"_s << u"итог.pdf"_s;
+    QTest::newRow("HTML") << u"Ctrl+S"_s << u"итог.html"_s;
+    QTest::newRow("CSV") << u"Ctrl+S"_s << u"итог.csv"_s;
+}
+
+// With an instrument error typed into the panel «Итог», the copy and every report carry the
+// whole lab result: the quantity, the student, the total error, the final line and the solution.
+void ExportTest::labResultGoesWithEveryExport() {
+    QFETCH(QString, command);
+    QFETCH(QString, written);
+    calculate({u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s});
+    QTRY_VERIFY(!form->LbResult->text().isEmpty());
+    QTest::mouseClick(form->ItogPnl->rbClass, Qt::LeftButton, {},
+                      QPoint(6, form->ItogPnl->rbClass->height() / 2));
+    for (const auto &[edit, text] :
+         {std::pair{form->ItogPnl->edName, u"d"_s}, std::pair{form->ItogPnl->edUnit, u"мм"_s},
+          std::pair{form->ItogPnl->edClass, u"1,5"_s}, std::pair{form->ItogPnl->edLimit, u"2"_s},
+          std::pair{form->ItogPnl->edStudent, u"Иванова <А.>"_s}}) {
+        edit->setFocus();
+        edit->selectAll();
+        // One character a key, as a keyboard types; keyClicks would send Latin-1 alone.
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
+    }
+    const LabResult &lab = form->ItogPnl->result();
+    QVERIFY(lab.available);
+    QCOMPARE(lab.finalLine, u"d = (12,32 ± 0,04) мм;  ε = 0,31 %;  p = 0,90"_s);
+    savePath = dir->filePath(written);
+    saveFilter = u"PDF (*.pdf)"_s;
+    run(command);
+    QString text;
+    if (written.isEmpty()) {
+        QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(lab.finalLine));
+        text = QGuiApplication::clipboard()->text();
+        const QString html = QGuiApplication::clipboard()->mimeData()->html();
+        QVERIFY(html.contains(u"Иванова &lt;А.&gt;"_s));
+    } else {
+        QTRY_VERIFY(QFileInfo::exists(savePath));
+        if (written.endsWith(u".pdf"_s)) {
+            QString error;
+            text = PdfText::lines(savePath, &error).join(u'\n');
+            QCOMPARE(error, QString());
+            QCOMPARE(PdfText::pages(savePath, &error), 1);
+        } else {
+            text = fileText(savePath);
+            if (written.endsWith(u".html"_s)) {
+                QVERIFY(text.contains(u"Иванова &lt;А.&gt;"_s));
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+        }
+    }
+    QCOMPARE(errors->texts, QStringList());
+    const QString finalLine =
+        written.endsWith(u".pdf"_s) ? lab.finalLine.simplified() : lab.finalLine;
+    for (const QString &expected : {finalLine, u"Решение"_s, u"Иванова <А.>"_s, u"мм"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
+    // Each step of the solution is there (the PDF may wrap a long one).
+    for (const QString &step : lab.solution) {
+        const QString start = step.simplified().left(20);
+        QVERIFY2(text.contains(start), qPrintable(start + u"\n---\n"_s + text));
+    }
+}

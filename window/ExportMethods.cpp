@@ -6,6 +6,7 @@
 #include "window/ExportMethods.h"
 
 #include "calc/Calculation.h"
+#include "calc/Rules.h"
 #include "chart/DeviationChart.h"
 #include "report/ReportFiles.h"
 #include "report/ReportPage.h"
@@ -13,6 +14,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ValueList.h"
+#include "window/ItogPanel.h"
 #include "window/UInaccur.h"
 
 #include <QAction>
@@ -144,6 +146,15 @@ ResultSheet ResultExport::sheet() const {
     // empty.
     if (shown.calculation.has(Calculation::Chart))
         sheet.chart = m_form->Chart1;
+    // The whole lab result goes with it once an instrument error is given; an input that does
+    // not read stops the export with its message, as it shows in the panel.
+    LabInputs inputs = m_form->ItogPnl->inputs();
+    if (inputs.instrument.given()) {
+        inputs.probabilityItem = ProbabilityItem(shown.probability);
+        const LabResult lab = LabResultOf(shown.calculation, inputs);
+        if (lab.available)
+            sheet.lab = lab;
+    }
     return sheet;
 }
 
