@@ -1,6 +1,7 @@
 #include "chart/DeviationChart.h"
 
 #include "calc/DecimalText.h"
+#include "chart/AxisSteps.h"
 #include "chart/ChartSeries.h"
 
 #include <QAccessible>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -60,100 +60,10 @@ constexpr qreal LineWidth = 2;
 constexpr qreal LabelsPerInterval = 2.0;
 constexpr int MaxIntervals = 10;
 
-// Paper: black on white, the grid light enough to stay behind the lines.
-const QColor PrintInk(Qt::black);
-const QColor PrintFrame(64, 64, 64);
-const QColor PrintGrid(200, 200, 200);
-
-// The contrast of a colour against white, as WCAG measures it.
-qreal contrastOnWhite(const QColor &color) {
-    const auto linear = [](qreal c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const qreal luminance = 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
-                            0.0722 * linear(color.blueF());
-    return 1.05 / (luminance + 0.05);
-}
-
-// A series' colour for paper: its own hue, darkened until it stands out from white as text
-// must (4.5 : 1); the yellow zero line becomes olive.
-QColor printColor(QColor color) {
-    color.setAlpha(255);
-    while (contrastOnWhite(color) < 4.5)
-        color = color.darker(110);
-    return color;
-}
-
-// On paper the series are told apart by their dashes as well as by their colours.
-QPen seriesPen(const QColor &color, qsizetype index, ChartPalette palette) {
-    if (palette == ChartPalette::Screen)
-        return QPen(color, LineWidth, Qt::SolidLine, Qt::SquareCap);
-    QPen pen(printColor(color), LineWidth, Qt::SolidLine, Qt::FlatCap);
-    if (index % 3 == 1)
-        pen.setDashPattern({4, 2});
-    else if (index % 3 == 2)
-        pen.setDashPattern({1, 2});
-    return pen;
-}
-
 QFont arial(int pixelSize) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixelSize);
     return font;
-}
-
-// A step of 1, 2 or 5 times a power of ten, kept as digits and exponent so that every tick
-// is the double nearest to its decimal value: the labels then come out clean, down to the
-// subnormal doubles and up to the largest.
-struct DecimalStep {
-    int mantissa = 1;
-    int exponent = 0;
-
-    std::string decimal(qint64 k) const {
-        return std::to_string(k * mantissa) + 'e' + std::to_string(exponent);
-    }
-    // Beyond the largest double this is infinite.
-    qreal times(qint64 k) const { return std::strtod(decimal(k).c_str(), nullptr); }
-    // The tick's decimal in the window's number text.
-    QString label(qint64 k) const {
-        return QString::fromStdString(
-            FloatToStrF(std::strtold(decimal(k).c_str(), nullptr), ffGeneral, 6, 0));
-    }
-};
-
-// The smallest step of 1, 2 or 5 times a power of ten that is at least twice halfRaw. Given as
-// a half, a step as wide as the whole range of doubles is still finite here.
-DecimalStep niceStep(qreal halfRaw, int minExponent) {
-    DecimalStep step;
-    if (!(halfRaw > 0) || !std::isfinite(halfRaw))
-        return step;
-    const qreal digits = std::log10(halfRaw) + std::log10(2.0);
-    step.exponent = static_cast<int>(std::floor(digits));
-    const qreal fraction = std::pow(10.0, digits - step.exponent);
-    constexpr qreal Slack = 1e-9;
-    if (fraction <= 1 + Slack)
-        step.mantissa = 1;
-    else if (fraction <= 2 + Slack)
-        step.mantissa = 2;
-    else if (fraction <= 5 + Slack)
-        step.mantissa = 5;
-    else
-        step = {1, step.exponent + 1};
-    if (step.exponent < minExponent)
-        step = {1, minExponent};
-    // A step past the largest double leaves 0 the only tick; the largest power of ten serves.
-    if (!std::isfinite(step.times(1)))
-        step = {1, std::numeric_limits<qreal>::max_exponent10};
-    return step;
-}
-
-// Where y lies between low and high, as a fraction of the way; finite for any finite values,
-// also when high - low is not.
-qreal fractionOf(qreal y, qreal low, qreal high) {
-    const qreal span = high - low;
-    if (std::isfinite(span))
-        return (y - low) / span;
-    return (y / 2 - low / 2) / (high / 2 - low / 2);
 }
 
 QString numberText(qreal value) {
@@ -653,7 +563,7 @@ void DeviationChart::paintForeground(QPainter &painter, const Layout &l,
 
     painter.setRenderHint(QPainter::Antialiasing);
     for (qsizetype i = 0; i < m_series.size(); ++i) {
-        painter.setPen(seriesPen(m_series[i].series->color(), i, palette));
+        painter.setPen(seriesPen(m_series[i].series->color(), i, palette, LineWidth));
         painter.drawLines(l.lines[i]);
     }
 
@@ -669,7 +579,7 @@ void DeviationChart::paintForeground(QPainter &painter, const Layout &l,
         for (qsizetype i = 0; i < m_series.size(); ++i) {
             const QColor color = m_series[i].series->color();
             if (print) {
-                painter.setPen(seriesPen(color, i, palette));
+                painter.setPen(seriesPen(color, i, palette, LineWidth));
                 painter.drawLine(
                     QLineF(lineLeft, l.legendLineY[i], lineLeft + LegendLine, l.legendLineY[i]));
             } else {

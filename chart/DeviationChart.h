@@ -4,6 +4,8 @@
 // Painted directly: the axes are fitted, the labels laid out and the lines mapped once per
 // change of data or size, lazily at the next paint; a paint only draws what is cached.
 
+#include "chart/PrintPalette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -20,10 +22,6 @@
 #include <utility>
 
 class ChartSeries;
-
-// The window's colours, or those of paper: a white ground, dark lines and texts, every series
-// after the first dashed, so that the legend reads in grayscale too.
-enum class ChartPalette { Screen, Print };
 
 class DeviationChart : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // contrast, set before the window is made, every text the window shows is measured from its
 // pixels against the background around it.
 
+#include "support/Contrast.h"
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
@@ -70,20 +71,6 @@ QPalette highContrastBlack() {
     return p;
 }
 
-double luminance(QColor c) {
-    const auto linear = [](int value) {
-        const double v = value / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double contrast(QColor a, QColor b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // A text as it stands in an area of a picture: the background is the area's commonest
 // colour, the text its pixel farthest from it in contrast (a glyph's core, not its softened
 // edge).
@@ -109,7 +96,7 @@ Measured measure(const QImage &image, const QRect &area) {
     }
     m.text = m.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ratio = contrast(QColor::fromRgb(it.key()), m.background);
+        const double ratio = Contrast::ratio(QColor::fromRgb(it.key()), m.background);
         if (ratio > m.ratio) {
             m.ratio = ratio;
             m.text = QColor::fromRgb(it.key());

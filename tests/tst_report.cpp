@@ -10,6 +10,7 @@
 #include "report/ReportPage.h"
 #include "report/ResultFormats.h"
 #include "report/ResultSheet.h"
+#include "support/Contrast.h"
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
 #include "support/PdfText.h"
@@ -433,14 +434,7 @@ void ReportTest::printColours() {
     }
     if (page)
         return;
-    const auto contrast = [](const QColor &c) {
-        const auto linear = [](qreal v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        const qreal l =
-            0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-        return 1.05 / (l + 0.05);
-    };
+    const auto contrast = [](const QColor &c) { return Contrast::ratio(c, Qt::white); };
     QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
     const QRect legend = chart.widget.legendArea();
     QCOMPARE(image.pixelColor(legend.right() - 2, legend.center().y()), QColor(Qt::white));

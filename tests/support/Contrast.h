@@ -1,0 +1,24 @@
+#pragma once
+// The contrast of two colours as WCAG measures it, from their relative luminance: 1 to 21.
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Contrast {
+
+inline double luminance(const QColor &c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+inline double ratio(const QColor &a, const QColor &b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace Contrast
