@@ -1,5 +1,7 @@
 #include "calc/SystemErrors.h"
 
+#include "platform/Platform.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -48,8 +50,10 @@ int SystemErrorCode(const QString &systemText) {
     if (systemText.isEmpty())
         return 0;
     for (const auto &reason : Reasons) {
-        if (qt_error_string(reason.first) == systemText)
-            return reason.first;
+        for (const int systemCode : Platform::systemCodesOf(reason.first)) {
+            if (qt_error_string(systemCode) == systemText)
+                return reason.first;
+        }
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 // "ошибка ввода-вывода (код N)" for a code without words of its own.
 QString SystemErrorText(int code);
 
-// The errno value whose system text (as Qt gives it in QFileDevice::errorString()) is
-// `systemText`, or 0 when none of the usual causes has this text.
+// The errno value whose system text (as Qt gives it in QFileDevice::errorString(): the text
+// of errno on Linux, of GetLastError() on Windows) is `systemText`, or 0 when none of the usual
+// causes has this text.
 int SystemErrorCode(const QString &systemText);

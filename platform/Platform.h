@@ -2,6 +2,7 @@
 // What differs between the systems the program runs on, behind one small interface. CMake
 // builds the one source file for the system built for; nothing else asks which system it is.
 
+#include <QList>
 #include <QString>
 
 namespace Platform {
@@ -33,6 +34,11 @@ QString qtTranslationsPath();
 // that no file opened later takes its place and receives what was meant for the stream; says
 // which of input and output were closed.
 void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed);
+
+// The system's own error codes (what GetLastError() gives on Windows, errno itself elsewhere)
+// that mean the errno value `code`: Qt's text of a failed file call is the system's text of
+// such a code.
+QList<int> systemCodesOf(int code);
 
 // Makes a console the program was started from show its UTF-8 output as text.
 void prepareConsoleOutput();

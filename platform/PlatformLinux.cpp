@@ -17,6 +17,10 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+QList<int> systemCodesOf(int code) {
+    return {code};
+}
+
 QString qtTranslationsPath() {
     // Debian's qt6-translations-l10n, where Qt itself looks.
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <io.h>
 
@@ -20,6 +22,43 @@ bool hasDisplay() {
 QString qtTranslationsPath() {
     // The installer and the zip put them beside the program, as the build tree does.
     return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+}
+
+QList<int> systemCodesOf(int code) {
+    switch (code) {
+    case ENOSPC:
+        return {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
+    case EFBIG:
+        return {ERROR_FILE_TOO_LARGE};
+    case EACCES:
+        return {ERROR_ACCESS_DENIED};
+    case EROFS:
+        return {ERROR_WRITE_PROTECT};
+    case ENOENT:
+        return {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND};
+    case ENOTDIR:
+        return {ERROR_DIRECTORY};
+    case ENAMETOOLONG:
+        return {ERROR_FILENAME_EXCED_RANGE};
+    case ELOOP:
+        return {ERROR_CANT_RESOLVE_FILENAME};
+    case EBUSY:
+        return {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION};
+    case EMFILE:
+        return {ERROR_TOO_MANY_OPEN_FILES};
+    case EIO:
+        return {ERROR_IO_DEVICE, ERROR_WRITE_FAULT, ERROR_READ_FAULT, ERROR_CRC};
+    case EBADF:
+        return {ERROR_INVALID_HANDLE};
+    case EPIPE:
+        return {ERROR_BROKEN_PIPE, ERROR_NO_DATA};
+    case ENXIO:
+        return {ERROR_NOT_READY, ERROR_INVALID_DRIVE, ERROR_DEV_NOT_EXIST};
+    case EINVAL:
+        return {ERROR_INVALID_NAME};
+    default:
+        return {};
+    }
 }
 
 void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed) {

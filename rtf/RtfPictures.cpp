@@ -46,10 +46,15 @@ void PictureWriter::insert(Picture picture, QTextCursor &cursor) {
         throw ERtfError("данные рисунка оборваны на половине байта");
     if (picture.kind == Picture::None)
         return; // a metafile or bitmap kind this view cannot show
+    const QByteArray decoder = picture.kind == Picture::Png ? "png" : "jpeg";
+    // A Qt built without a JPEG decoder (the Windows build's) skips such pictures like
+    // metafiles rather than refusing the whole document.
+    if (!QImageReader::supportedImageFormats().contains(decoder))
+        return;
 
     QBuffer buffer(&picture.bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, picture.kind == Picture::Png ? "png" : "jpeg");
+    QImageReader reader(&buffer, decoder);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty())
         throw ERtfError("рисунок не читается");

@@ -61,6 +61,14 @@ Run runProgram(const QString &program, const QStringList &arguments, const QByte
     return result;
 }
 
+// The cases that need a Unix shell's redirections (/dev/full, a closed descriptor) or a
+// display that can be missing; the Windows build's run in tests/windows/console instead.
+#ifdef Q_OS_WIN
+#define LINUX_ONLY(why) QSKIP(why)
+#else
+#define LINUX_ONLY(why)
+#endif
+
 Run run(const QStringList &arguments, const QByteArray &input = QByteArray(),
         const QProcessEnvironment &environment = withoutDisplay()) {
     return runProgram(QStringLiteral(MIRELO_PROGRAM), arguments, input, environment);
@@ -633,6 +641,8 @@ void CommandLineTest::outputThatDoesNotArrive_data() {
 
 // A result that does not reach standard output is a failure, said on standard error.
 void CommandLineTest::outputThatDoesNotArrive() {
+    LINUX_ONLY("a Unix shell closes the output or sends it to /dev/full; under Wine, "
+               "tests/windows/console");
     QFETCH(QString, redirection);
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
@@ -659,6 +669,7 @@ void CommandLineTest::inputThatCannotBeRead_data() {
 
 // A read error is reported as one, not as a count of no readings.
 void CommandLineTest::inputThatCannotBeRead() {
+    LINUX_ONLY("a Unix shell closes the input or redirects a folder into it");
     QFETCH(QString, redirection);
     QFETCH(QString, message);
     const Run r =
@@ -688,6 +699,7 @@ void CommandLineTest::eleventhReadingEndsTheInput() {
 // Without a display the window cannot open: the program says so in Russian, tells how to get
 // the picture instead, and ends with 1, not with an abort.
 void CommandLineTest::windowWithoutDisplay() {
+    LINUX_ONLY("Windows always has its desktop");
     const Run r = run({});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
@@ -714,6 +726,7 @@ void CommandLineTest::displayThatCannotBeReached_data() {
 // A display that is named but not there (an ssh session whose forwarding is gone): Qt gives
 // up on its platform, and the program ends with 1 and a Russian message, not with an abort.
 void CommandLineTest::displayThatCannotBeReached() {
+    LINUX_ONLY("Windows always has its desktop");
     QFETCH(QStringList, arguments);
     QFETCH(QString, instead);
     QTemporaryDir dir;

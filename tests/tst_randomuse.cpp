@@ -30,8 +30,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTextEdit>

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -275,8 +276,12 @@ void RtfReaderTest::pictures_data() {
                                        << "a\ufffcb" << QList<QSize>{{16, 3}} << QSize(16, 3);
     QTest::newRow("pixels for a 2x screen")
         << pict("\\pngblip", png) << 2.0 << "a\ufffcb" << QList<QSize>{{8, 6}} << QSize(16, 12);
-    QTest::newRow("jpeg") << pict("\\jpegblip", hexPicture("jpeg", {8, 6})) << 1.0 << "a\ufffcb"
-                          << QList<QSize>{{8, 6}} << QSize(8, 6);
+    if (QImageReader::supportedImageFormats().contains("jpeg"))
+        QTest::newRow("jpeg") << pict("\\jpegblip", hexPicture("jpeg", {8, 6})) << 1.0 << "a\ufffcb"
+                              << QList<QSize>{{8, 6}} << QSize(8, 6);
+    else // a Qt without a JPEG decoder skips the picture and keeps the text
+        QTest::newRow("jpeg without a decoder") << pict("\\jpegblip", "ffd8ffe000104a464946") << 1.0
+                                                << "ab" << QList<QSize>{} << QSize();
     QTest::newRow("binary picture data")
         << pict("\\pngblip\\bin" + QByteArray::number(png.size() / 2), QByteArray::fromHex(png))
         << 1.0 << "a\ufffcb" << QList<QSize>{{8, 6}} << QSize(8, 6);

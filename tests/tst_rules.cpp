@@ -5,6 +5,7 @@
 #include "calc/Errors.h"
 #include "calc/Rules.h"
 #include "calc/SystemErrors.h"
+#include "platform/Platform.h"
 
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void wholeMessageOfAReadingWithNul();
     void systemReasons_data();
     void systemReasons();
+    void failedFileCalls();
 };
 
 void RulesTest::studentCoefficients_data() {
@@ -229,7 +231,22 @@ void RulesTest::systemReasons() {
     QFETCH(int, code);
     QFETCH(QString, reason);
     QCOMPARE(SystemErrorText(code), reason);
-    QCOMPARE(SystemErrorCode(qt_error_string(code)), code);
+    const QList<int> systemCodes = Platform::systemCodesOf(code);
+    QVERIFY(!systemCodes.isEmpty());
+    for (const int systemCode : systemCodes)
+        QCOMPARE(SystemErrorCode(qt_error_string(systemCode)), code);
+}
+
+// What Qt says of a file call that really failed, on the system the test runs on.
+void RulesTest::failedFileCalls() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile inMissingFolder(dir.filePath(QStringLiteral("нет/файл.csv")));
+    QVERIFY(!inMissingFolder.open(QIODevice::WriteOnly));
+    QCOMPARE(SystemErrorCode(inMissingFolder.errorString()), ENOENT);
+    QFile missing(dir.filePath(QStringLiteral("нет.csv")));
+    QVERIFY(!missing.open(QIODevice::ReadOnly));
+    QCOMPARE(SystemErrorCode(missing.errorString()), ENOENT);
 }
 
 QTEST_APPLESS_MAIN(RulesTest)

@@ -62,6 +62,11 @@ inline QStringList mounted(const QString &dir, const QStringList &arguments) {
 
 // Runs the current test function and data row again, inside. Skips where that is not allowed.
 inline void runInside() {
+#ifdef Q_OS_WIN
+    // The Windows build's write errors are checked on a full disk by tests/windows/console,
+    // which runs it under Wine in such a namespace.
+    QSKIP("the small full file system is a Linux tmpfs in a mount namespace");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess probe;
