@@ -118,11 +118,11 @@ QString formatsHelp() {
 }
 
 QString examples() {
-    return QStringLiteral(
-        "\nПримеры:\n"
-        "  mirelo --calc --probability 0,95 12,31 12,35 12,29 12,33 12,30\n"
-        "  printf '12.31\\n12.35\\n12.29\\n' | mirelo --calc --format json\n"
-        "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, при\n"
+    return QStringLiteral("\nПримеры:\n"
+                          "  mirelo --calc --probability 0,95 12,31 12,35 12,29 12,33 12,30\n") +
+           Platform::pipedReadingsExample() +
+           QStringLiteral(
+               "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, при\n"
         "чтении стандартного ввода или записи в стандартный вывод, 2 — ошибка в параметрах.\n");
 }
 

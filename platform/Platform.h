@@ -40,6 +40,10 @@ void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed);
 // such a code.
 QList<int> systemCodesOf(int code);
 
+// The help's example of readings piped into the program, in the system's own shell: lines
+// indented by two spaces, the command naming the program "mirelo", each ending in a line feed.
+QString pipedReadingsExample();
+
 // Makes a console the program was started from show its UTF-8 output as text.
 void prepareConsoleOutput();
 

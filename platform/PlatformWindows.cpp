@@ -19,6 +19,12 @@ bool hasDisplay() {
     return true;
 }
 
+QString pipedReadingsExample() {
+    // `type` reads a file in cmd.exe and in PowerShell alike.
+    return QStringLiteral("  type показания.txt | mirelo --calc --format json\n"
+                          "    (в файле показания.txt по показанию в строке)\n");
+}
+
 QString qtTranslationsPath() {
     // The installer and the zip put them beside the program, as the build tree does.
     return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");

@@ -39,9 +39,10 @@ QProcessEnvironment withoutDisplay() {
 }
 
 Run runProgram(const QString &program, const QStringList &arguments, const QByteArray &input,
-               const QProcessEnvironment &environment) {
+               const QProcessEnvironment &environment, const QString &folder = QString()) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
     process.start(program, arguments);
     Run result;
     if (!process.waitForStarted(30000))
@@ -471,7 +472,8 @@ void CommandLineTest::help() {
     QCOMPARE(r.err, QString());
     // The usage line names the program as it was started.
     QVERIFY(r.out.startsWith(
-        QStringLiteral("Использование: " MIRELO_PROGRAM " [параметры] [показание…]\n")));
+        QStringLiteral("Использование: %1 [параметры] [показание…]\n")
+            .arg(QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)))));
     for (const char *expected :
          {"-h, --help", "-v, --version", "--calc", "--probability <вероятность>",
           "--format <формат>", "--snapshot <файл>", "показания", "Параметры:", "Аргументы:", "text",
@@ -491,11 +493,23 @@ void CommandLineTest::help() {
             commands << line.trimmed();
     }
     QVERIFY(!commands.isEmpty());
+    // In the system's own shell, in a folder with the readings file the Windows example reads.
+    QTemporaryDir folder;
+    QFile readings(folder.filePath(QStringLiteral("показания.txt")));
+    QVERIFY(readings.open(QIODevice::WriteOnly) && readings.write("12.31\r\n12.35\r\n12.29\r\n") > 0);
+    readings.close();
     for (QString command : commands) {
         command.replace(QRegularExpression(QStringLiteral("\\bmirelo ")),
-                        QStringLiteral(MIRELO_PROGRAM " "));
-        const Run example = runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
-                                       QByteArray(), withoutDisplay());
+                        QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)) + u' ');
+#ifdef Q_OS_WIN
+        const QString shell = QStringLiteral("cmd");
+        const QStringList shellArguments{QStringLiteral("/c"), command};
+#else
+        const QString shell = QStringLiteral("/bin/sh");
+        const QStringList shellArguments{QStringLiteral("-c"), command};
+#endif
+        const Run example =
+            runProgram(shell, shellArguments, QByteArray(), withoutDisplay(), folder.path());
         QVERIFY2(example.exitCode == 0, qPrintable(command + u'\n' + example.err));
         // Both examples measure the same length: its mean is 12,32.
         QVERIFY2(example.out.contains(QStringLiteral("12,32")),
@@ -691,7 +705,7 @@ void CommandLineTest::eleventhReadingEndsTheInput() {
     QVERIFY(process.waitForStarted(30000));
     process.write("1\n\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
     QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s),
              QStringLiteral("Нужно от 3 до 10 показаний, получено больше 10.\n"));
     QCOMPARE(process.exitCode(), 1);
 }
@@ -763,8 +777,11 @@ void CommandLineTest::snapshotFailures() {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString path = dir.filePath(file);
     const Run r = run({QStringLiteral("--snapshot"), path}, QByteArray(), snapshotEnvironment(dir));
+    // The message names the file as the system writes paths.
+    const QString folder = QDir::toNativeSeparators(dir.path());
     QCOMPARE(r.err, QStringLiteral("Не удалось записать файл «%1»: %2.\n")
-                        .arg(path, reason.contains(u"%1") ? reason.arg(dir.path()) : reason));
+                        .arg(QDir::toNativeSeparators(path),
+                             reason.contains(u"%1") ? reason.arg(folder) : reason));
     QCOMPARE(r.exitCode, 1);
 }
 

@@ -529,6 +529,8 @@ void ReportTest::unwritableFile() {
     QFETCH(QString, file);
     QFETCH(QString, reason);
     QFETCH(int, writer);
+    if (writer == 4 && !ChartSvgAvailable())
+        QSKIP("Qt Svg is not built for this system: the chart is saved as PNG only");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"папка.pdf"_s));
     QFile plain(dir.filePath(u"файл"_s));
@@ -549,10 +551,12 @@ void ReportTest::unwritableFile() {
     } catch (const EWriteError &e) {
         message = QString::fromUtf8(e.what());
     }
-    const QString folder = QFileInfo(path).absolutePath();
+    // The message names the file as the system writes paths.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     if (reason.contains(u"%1"_s))
         reason = reason.arg(folder);
-    QCOMPARE(message, u"Не удалось записать файл «%1»: %2"_s.arg(path, reason));
+    QCOMPARE(message,
+             u"Не удалось записать файл «%1»: %2"_s.arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({u"папка.pdf"_s, u"файл"_s}));
 }
