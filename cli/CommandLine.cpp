@@ -76,7 +76,7 @@ int write(std::FILE *stream, const QString &text) {
     const auto size = static_cast<std::size_t>(bytes.size());
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, size, stream) != size || std::fflush(stream) != 0) {
-        const int code = errno != 0 ? errno : EIO;
+        const int code = errno != 0 ? Platform::writeErrorOf(errno) : EIO;
         std::clearerr(stream);
         return code;
     }
@@ -123,7 +123,8 @@ QString examples() {
            Platform::pipedReadingsExample() +
            QStringLiteral(
                "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, при\n"
-        "чтении стандартного ввода или записи в стандартный вывод, 2 — ошибка в параметрах.\n");
+               "чтении стандартного ввода или записи в стандартный вывод, 2 — ошибка в "
+               "параметрах.\n");
 }
 
 // A failure to read the readings: the run stops with it.

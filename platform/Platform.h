@@ -40,6 +40,10 @@ void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed);
 // such a code.
 QList<int> systemCodesOf(int code);
 
+// The cause of a failed write to a C stream that set errno to `code`. Windows' C library
+// reports a reader that has gone (a closed pipe) as EINVAL; the system error behind it tells.
+int writeErrorOf(int code);
+
 // The help's example of readings piped into the program, in the system's own shell: lines
 // indented by two spaces, the command naming the program "mirelo", each ending in a line feed.
 QString pipedReadingsExample();

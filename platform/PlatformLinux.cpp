@@ -21,6 +21,10 @@ QList<int> systemCodesOf(int code) {
     return {code};
 }
 
+int writeErrorOf(int code) {
+    return code;
+}
+
 QString pipedReadingsExample() {
     return QStringLiteral("  printf '12.31\\n12.35\\n12.29\\n' | mirelo --calc --format json\n");
 }

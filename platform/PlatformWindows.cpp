@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstdlib>
 #include <io.h>
 
 #include <windows.h>
@@ -17,6 +18,12 @@ bool asksGivenFontFamilies() {
 
 bool hasDisplay() {
     return true;
+}
+
+int writeErrorOf(int code) {
+    if (code == EINVAL && systemCodesOf(EPIPE).contains(static_cast<int>(_doserrno)))
+        return EPIPE;
+    return code;
 }
 
 QString pipedReadingsExample() {
@@ -57,7 +64,7 @@ QList<int> systemCodesOf(int code) {
     case EBADF:
         return {ERROR_INVALID_HANDLE};
     case EPIPE:
-        return {ERROR_BROKEN_PIPE, ERROR_NO_DATA};
+        return {ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED};
     case ENXIO:
         return {ERROR_NOT_READY, ERROR_INVALID_DRIVE, ERROR_DEV_NOT_EXIST};
     case EINVAL:

@@ -39,10 +39,18 @@ QProcessEnvironment withoutDisplay() {
 }
 
 Run runProgram(const QString &program, const QStringList &arguments, const QByteArray &input,
-               const QProcessEnvironment &environment, const QString &folder = QString()) {
+               const QProcessEnvironment &environment, const QString &folder = QString(),
+               const QString &shellCommand = QString()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
+#ifdef Q_OS_WIN
+    // cmd.exe takes its command line as it stands, not quoted as one argument.
+    if (!shellCommand.isEmpty())
+        process.setNativeArguments(QStringLiteral("/c ") + shellCommand);
+#else
+    Q_UNUSED(shellCommand);
+#endif
     process.start(program, arguments);
     Run result;
     if (!process.waitForStarted(30000))
@@ -471,9 +479,8 @@ void CommandLineTest::help() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     // The usage line names the program as it was started.
-    QVERIFY(r.out.startsWith(
-        QStringLiteral("Использование: %1 [параметры] [показание…]\n")
-            .arg(QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)))));
+    QVERIFY(r.out.startsWith(QStringLiteral("Использование: %1 [параметры] [показание…]\n")
+                                 .arg(QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)))));
     for (const char *expected :
          {"-h, --help", "-v, --version", "--calc", "--probability <вероятность>",
           "--format <формат>", "--snapshot <файл>", "показания", "Параметры:", "Аргументы:", "text",
@@ -496,20 +503,21 @@ void CommandLineTest::help() {
     // In the system's own shell, in a folder with the readings file the Windows example reads.
     QTemporaryDir folder;
     QFile readings(folder.filePath(QStringLiteral("показания.txt")));
-    QVERIFY(readings.open(QIODevice::WriteOnly) && readings.write("12.31\r\n12.35\r\n12.29\r\n") > 0);
+    QVERIFY(readings.open(QIODevice::WriteOnly) &&
+            readings.write("12.31\r\n12.35\r\n12.29\r\n") > 0);
     readings.close();
     for (QString command : commands) {
-        command.replace(QRegularExpression(QStringLiteral("\\bmirelo ")),
-                        QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)) + u' ');
+        command.replace(
+            QRegularExpression(QStringLiteral("\\bmirelo ")),
+            QDir::toNativeSeparators(QFileInfo(QStringLiteral(MIRELO_PROGRAM)).absoluteFilePath()) +
+                u' ');
 #ifdef Q_OS_WIN
-        const QString shell = QStringLiteral("cmd");
-        const QStringList shellArguments{QStringLiteral("/c"), command};
+        const Run example = runProgram(QStringLiteral("cmd"), {}, QByteArray(), withoutDisplay(),
+                                       folder.path(), command);
 #else
-        const QString shell = QStringLiteral("/bin/sh");
-        const QStringList shellArguments{QStringLiteral("-c"), command};
+        const Run example = runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
+                                       QByteArray(), withoutDisplay(), folder.path());
 #endif
-        const Run example =
-            runProgram(shell, shellArguments, QByteArray(), withoutDisplay(), folder.path());
         QVERIFY2(example.exitCode == 0, qPrintable(command + u'\n' + example.err));
         // Both examples measure the same length: its mean is 12,32.
         QVERIFY2(example.out.contains(QStringLiteral("12,32")),
@@ -764,7 +772,7 @@ void CommandLineTest::snapshotFailures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a missing folder")
-        << QStringLiteral("нет/mirelo.png") << QStringLiteral("папки «%1/нет» нет");
+        << QStringLiteral("нет/mirelo.png") << QStringLiteral("папки «%1» нет");
     QTest::newRow("a name too long")
         << QString(300, u'я') + QStringLiteral(".png") << QStringLiteral("слишком длинное имя");
 }
@@ -778,7 +786,7 @@ void CommandLineTest::snapshotFailures() {
     const QString path = dir.filePath(file);
     const Run r = run({QStringLiteral("--snapshot"), path}, QByteArray(), snapshotEnvironment(dir));
     // The message names the file as the system writes paths.
-    const QString folder = QDir::toNativeSeparators(dir.path());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     QCOMPARE(r.err, QStringLiteral("Не удалось записать файл «%1»: %2.\n")
                         .arg(QDir::toNativeSeparators(path),
                              reason.contains(u"%1") ? reason.arg(folder) : reason));
