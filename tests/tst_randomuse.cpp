@@ -9,7 +9,9 @@
 //   - after every calculation, the result list, the deviation column, the caption, the
 //     chart and the error box show what the exact-arithmetic model of the calculation
 //     (tests/reference/calc_reference.py) gives for the readings and probability then shown;
-//     where the model has the window write nothing, nothing it showed changes;
+//     where the model has the window write nothing, nothing it showed changes. The model
+//     judges as the run goes; with MIRELO_RANDOMUSE_LOG (the Windows build under Wine) the
+//     test writes what it saw to that log and the model judges it after the run;
 //   - with the help or about document hidden every command is enabled, while one is shown
 //     the five locked ones are not.
 // The run is repeatable from its seed, printed first: MIRELO_RANDOMUSE_SEED=<n> replays it,
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,18 +63,18 @@ const QStringList &Keys = Fixture::Keys;
 
 // --- The reference model ------------------------------------------------------------------
 
-// What the window should show after a calculation, by the exact-arithmetic model.
-struct Expected {
-    QString error;  // the error box's text, closing full stop included; empty when none
-    bool changed{}; // false: the window keeps what it showed before
-    std::array<QString, 6> values;
-    std::vector<QString> deviations; // as many as the calculation wrote
-    std::vector<double> chart;
-    QString caption;
-};
+// The model's interpreter and script; the Windows build reaches the model through its log.
+#ifdef MIRELO_PYTHON
+constexpr const char *Python = MIRELO_PYTHON, *Model = MIRELO_REFERENCE_MODEL;
+#else
+constexpr const char *Python = nullptr, *Model = nullptr;
+#endif
 
-// tests/reference/calc_reference.py, started once and asked one case at a time: a JSON line
-// out, a JSON line back. JSON keeps any text a cell can hold.
+// tests/reference/calc_reference.py, started once and told each calculation the window showed:
+// a JSON line out, its verdict as a JSON line back. JSON keeps any text a cell can hold. Under
+// Wine a Windows program cannot talk to a Linux one through pipes (Wine starts the model, but
+// with /dev/null in their place): there the lines go to the log MIRELO_RANDOMUSE_LOG names,
+// with every event besides, and ctest has the model judge the log after the run.
 class ReferenceModel {
 public:
     ~ReferenceModel() {
@@ -83,9 +86,23 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    bool start(QString &why) {
-        m_process.start(QStringLiteral(MIRELO_PYTHON),
-                        {QStringLiteral(MIRELO_REFERENCE_MODEL), QStringLiteral("--serve")});
+    bool start(unsigned long long seed, QString &why) {
+        if (const QString log = qEnvironmentVariable("MIRELO_RANDOMUSE_LOG"); !log.isEmpty()) {
+            m_log.setFileName(log);
+            if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                why = log + QStringLiteral(": ") + m_log.errorString();
+                return false;
+            }
+            write({{QStringLiteral("seed"), QString::number(seed)}});
+            return true;
+        }
+        if (!Python) {
+            why = QStringLiteral("MIRELO_RANDOMUSE_LOG names no log for the model to judge "
+                                 "(ctest runs this test through calc_reference.py --randomuse)");
+            return false;
+        }
+        m_process.start(QString::fromUtf8(Python),
+                        {QString::fromUtf8(Model), QStringLiteral("--serve")});
         if (!m_process.waitForStarted(AnswerTimeoutMs)) {
             why = m_process.errorString();
             return false;
@@ -93,20 +110,35 @@ public:
         return true;
     }
 
-    // Questions go out as the run goes and the answers are read later, in order, so that
+    // Whether the model judges as the run goes, rather than reading the log after it.
+    bool live() const { return !m_log.isOpen(); }
+
+    // Calculations go out as the run goes and the verdicts are read later, in order, so that
     // the model works beside the window rather than holding it up.
-    void send(const std::vector<QString> &readings, int item) {
-        QJsonArray texts;
-        for (const QString &t : readings)
-            texts.append(t);
-        const QJsonObject question{{QStringLiteral("item"), item},
-                                   {QStringLiteral("readings"), texts}};
-        m_process.write(QJsonDocument(question).toJson(QJsonDocument::Compact) + '\n');
+    void write(const QJsonObject &record) {
+        const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+        if (live())
+            m_process.write(line);
+        else
+            m_log.write(line);
+    }
+
+    // The log's last line tells the model that the run went to its end.
+    bool finish(int events, QString &why) {
+        if (live())
+            return true;
+        write({{QStringLiteral("finished"), events}});
+        if (!m_log.flush() || m_log.error() != QFileDevice::NoError) {
+            why = m_log.fileName() + QStringLiteral(": ") + m_log.errorString();
+            return false;
+        }
+        return true;
     }
 
     bool answerReady() const { return m_process.canReadLine(); }
 
-    bool receive(Expected &x, QString &why) {
+    // The verdict on the oldest calculation not yet judged: empty where it agrees.
+    bool receive(QString &disagreement, QString &why) {
         // Bounded: a model that stops answering fails the run instead of hanging it.
         const QDeadlineTimer deadline(AnswerTimeoutMs);
         while (!m_process.canReadLine()) {
@@ -124,25 +156,14 @@ public:
             why = QStringLiteral("an unreadable answer: ") + QString::fromUtf8(line);
             return false;
         }
-        const QJsonValue error = answer[QStringLiteral("error")];
-        // The error box closes the message with a full stop.
-        x.error = error.isNull() ? QString() : error.toString() + u'.';
-        x.changed = answer[QStringLiteral("changed")].toBool();
-        const QJsonArray values = answer[QStringLiteral("values")].toArray();
-        for (std::size_t k = 0; k < x.values.size(); ++k)
-            x.values[k] = values.at(qsizetype(k)).toString();
-        for (const QJsonValue d : answer[QStringLiteral("deviations")].toArray())
-            x.deviations.push_back(d.toString());
-        // Hexadecimal doubles: the points exactly.
-        for (const QJsonValue y : answer[QStringLiteral("chart")].toArray())
-            x.chart.push_back(std::strtod(y.toString().toLatin1().constData(), nullptr));
-        x.caption = answer[QStringLiteral("caption")].toString();
+        disagreement = answer[QStringLiteral("disagreement")].toString();
         return true;
     }
 
 private:
     static constexpr int AnswerTimeoutMs = 60000;
     QProcess m_process;
+    QFile m_log;
 };
 
 // --- What the window shows -----------------------------------------------------------------
@@ -189,6 +210,40 @@ Shown look(const TMainForm &form) {
     return s;
 }
 
+// A calculation as the model judges it: the readings and probability it was made from, the
+// error box's text, whether all else the window showed stayed as it was, and what it shows.
+QJsonObject calculationRecord(int event, const Shown &before, const Shown &after,
+                              const QString &error) {
+    const std::vector<QString> readings = after.readings();
+    bool kept = after.values == before.values && after.caption == before.caption &&
+                after.series1 == before.series1 && after.series2 == before.series2;
+    QJsonArray texts, deviations, values;
+    for (std::size_t r = 1; r <= readings.size(); ++r) {
+        texts.append(readings[r - 1]);
+        deviations.append(after.cells[r][2]);
+        kept = kept && after.cells[r][2] == before.cells[r][2];
+    }
+    for (std::size_t k = 0; k < after.values.size(); ++k)
+        values.append(QJsonArray{Keys[qsizetype(k)], after.values[k]});
+    // QJsonDocument writes a double in its shortest exact form: the points exactly.
+    const auto points = [](const QList<QPointF> &series) {
+        QJsonArray xy;
+        for (const QPointF &p : series)
+            xy.append(QJsonArray{p.x(), p.y()});
+        return xy;
+    };
+    return {{QStringLiteral("event"), event},
+            {QStringLiteral("item"), after.probabilityItem},
+            {QStringLiteral("readings"), texts},
+            {QStringLiteral("error"), error},
+            {QStringLiteral("kept"), kept},
+            {QStringLiteral("values"), values},
+            {QStringLiteral("deviations"), deviations},
+            {QStringLiteral("caption"), after.caption},
+            {QStringLiteral("series1"), points(after.series1)},
+            {QStringLiteral("series2"), points(after.series2)}};
+}
+
 QString quoted(const std::vector<QString> &texts) {
     QStringList parts;
     for (const QString &t : texts)
@@ -228,15 +283,14 @@ private:
                bool refilled);
     bool verifyCalculation(const Shown &before, const Shown &after, int newErrors, bool refilled,
                            bool expected);
-    // A calculation sent to the model, kept until its answer comes.
+    // A calculation sent to the model, kept until its verdict comes.
     struct Pending {
         int event = 0;
         std::deque<QString> history;
-        Shown before, after;
-        QString shownError;
+        std::vector<QString> readings;
+        bool error = false;
     };
-    bool compare(const Pending &pending, const Expected &x);
-    // Compares the calculations whose answers have come; with `wait`, all of them.
+    // Takes the verdicts that have come; with `wait`, all of them.
     bool settle(bool wait);
     bool failWith(const QString &what);
     bool failAt(int event, const std::vector<QString> &readings, const std::deque<QString> &events,
@@ -522,85 +576,24 @@ bool RandomUseTest::verifyCalculation(const Shown &before, const Shown &after, i
     if (latest.size() > 1)
         return failWith(QStringLiteral("one command showed several errors: ") + latest.join(u'|'));
 
-    model.send(after.readings(), after.probabilityItem);
-    pending.push_back({eventIndex, history, before, after, latest.value(0)});
+    model.write(calculationRecord(eventIndex, before, after, latest.value(0)));
+    if (!model.live())
+        return true;
+    pending.push_back({eventIndex, history, after.readings(), !latest.isEmpty()});
     return settle(false);
 }
 
 bool RandomUseTest::settle(bool wait) {
     while (!pending.empty() && (wait || model.answerReady())) {
-        Expected x;
-        QString why;
-        if (!model.receive(x, why))
+        QString disagreement, why;
+        if (!model.receive(disagreement, why))
             return failWith(QStringLiteral("the reference model failed: ") + why);
         const Pending p = std::move(pending.front());
         pending.pop_front();
-        if (!compare(p, x))
-            return false;
+        if (!disagreement.isEmpty())
+            return failAt(p.event, p.readings, p.history, disagreement);
+        ++(p.error ? verifiedErrors : verifiedResults);
     }
-    return true;
-}
-
-bool RandomUseTest::compare(const Pending &p, const Expected &x) {
-    const Shown &before = p.before;
-    const Shown &after = p.after;
-    const std::vector<QString> readings = after.readings();
-    const auto fail = [&](const QString &what) {
-        return failAt(p.event, readings, p.history, what);
-    };
-    if (p.shownError != x.error)
-        return fail(QStringLiteral("the error box showed \"%1\", the model expects \"%2\" "
-                                   "(probability item %3)")
-                        .arg(p.shownError, x.error)
-                        .arg(after.probabilityItem));
-
-    const std::size_t n = readings.size();
-    if (!x.changed) {
-        bool same = after.values == before.values && after.caption == before.caption &&
-                    after.series1 == before.series1 && after.series2 == before.series2;
-        for (std::size_t r = 1; r <= n; ++r)
-            same = same && after.cells[r][2] == before.cells[r][2];
-        if (!same)
-            return fail(QStringLiteral("the window should have kept what it showed, after \"%1\"")
-                            .arg(x.error));
-    } else {
-        // What the calculation did not get to is left empty.
-        for (std::size_t k = 0; k < std::size_t(Keys.size()); ++k) {
-            if (after.values[k] != x.values[k])
-                return fail(QStringLiteral("row \"%1\" shows \"%2\", the model gives \"%3\"")
-                                .arg(Keys[qsizetype(k)], after.values[k], x.values[k]));
-        }
-        for (std::size_t r = 0; r < n; ++r) {
-            const QString deviation = r < x.deviations.size() ? x.deviations[r] : QString();
-            if (after.cells[r + 1][2] != deviation)
-                return fail(QStringLiteral("deviation %1 is \"%2\", the model gives \"%3\"")
-                                .arg(r + 1)
-                                .arg(after.cells[r + 1][2], deviation));
-        }
-        if (after.caption != x.caption)
-            return fail(QStringLiteral("the caption is \"%1\", the model gives \"%2\"")
-                            .arg(after.caption, x.caption));
-        const qsizetype points = qsizetype(x.chart.size());
-        if (after.series1.size() != points || after.series2.size() != points)
-            return fail(QStringLiteral("the chart has %1 and %2 points, the model %3 each")
-                            .arg(after.series1.size())
-                            .arg(after.series2.size())
-                            .arg(points));
-        for (qsizetype i = 0; i < points; ++i) {
-            const QPointF p1 = after.series1[i], p2 = after.series2[i];
-            const double y = x.chart[std::size_t(i)];
-            if (p1.x() != double(i) || p1.y() != y || p2.x() != double(i) || p2.y() != 0.0)
-                return fail(QStringLiteral("chart point %1 is (%2, %3) / (%4, %5), the model "
-                                           "gives (%1, %6) / (%1, 0)")
-                                .arg(i)
-                                .arg(p1.x())
-                                .arg(p1.y(), 0, 'g', 17)
-                                .arg(p2.x())
-                                .arg(p2.y())
-                                .arg(y, 0, 'g', 17));
-        }
-    }
-    ++(x.error.isEmpty() ? verifiedResults : verifiedErrors);
     return true;
 }
 
@@ -700,7 +693,7 @@ void RandomUseTest::randomUse() {
           events);
     random.seed(seed);
     QString why;
-    QVERIFY2(model.start(why), qPrintable(QStringLiteral("the reference model: ") + why));
+    QVERIFY2(model.start(seed, why), qPrintable(QStringLiteral("the reference model: ") + why));
 
     form = std::make_unique<TMainForm>();
     form->show();
@@ -719,6 +712,9 @@ void RandomUseTest::randomUse() {
         history.push_back(QString::number(eventIndex) + QStringLiteral(": ") + action.name);
         if (history.size() > 25)
             history.pop_front();
+        if (!model.live())
+            model.write(
+                {{QStringLiteral("event"), eventIndex}, {QStringLiteral("action"), action.name}});
         const qsizetype errorsBefore = errors.size();
         changed1.clear();
         action.run();
@@ -736,6 +732,9 @@ void RandomUseTest::randomUse() {
     }
     if (!settle(true))
         return;
+    QVERIFY2(model.finish(events, why), qPrintable(QStringLiteral("the log: ") + why));
+    if (!model.live())
+        return; // the model judges the log, and counts what it verified
     qInfo("random use: %d results and %d errors verified against the reference model",
           verifiedResults, verifiedErrors);
     // A run that never got a calculation checked would prove nothing.

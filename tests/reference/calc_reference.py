@@ -9,13 +9,23 @@ every text it shows must equal the model's.
     calc_reference.py DRIVER [--cases N] [--seed S] [--emulator RUNNER] [--against DRIVER2]
     calc_reference.py --lab LAB_DRIVER [--cases N] [--seed S]
     calc_reference.py --serve
+    calc_reference.py --randomuse TST_RANDOMUSE [--emulator RUNNER]
 
-With --serve the model answers a test that drives the window itself: one JSON line a case
-in, {"item": I, "readings": [texts]}, and at once one JSON line out with what the window
-should show then: "error" (the message, or null), "changed" (false when the window keeps
-what it showed before), the six result values ("" where the calculation did not get so
-far), the deviation texts written, the chart's points (as hexadecimal doubles) and the
-caption. JSON keeps any text a cell can hold, spaces and tabs included.
+With --serve the model judges a test that drives the window itself (tst_randomuse): one JSON
+line in for each calculation the window made, with what it showed then, and at once one JSON
+line out, {"disagreement": null} or the first text that differs from the model's. A
+calculation is {"event": E, "item": I, "readings": [texts], "error": the error box's text or
+"", "kept": whether everything else stayed as it was, "values": [[key, text]] for the six
+results, "deviations": [the deviation column's texts], "caption": text, "series1" and
+"series2": [[x, y]] the chart's points}. JSON keeps any text a cell can hold, spaces and tabs
+included, and the shortest form of a double is that double exactly.
+
+A Windows build under Wine cannot talk to this model through pipes (Wine starts a Linux program
+with /dev/null in place of the pipes a Windows program hands it), so --randomuse runs the test
+with MIRELO_RANDOMUSE_LOG naming a log it writes instead: its first line {"seed": S}, then a
+line {"event": E, "action": name} for every event and a calculation as above for every
+calculation, and {"finished": N} at the end. The model judges the log after the run and
+reports the first disagreement with its event, the seed and the events before it.
 
 With --emulator the driver runs under it (a Windows build under Wine); with --against a second
 driver (the Linux build) gets the same cases, and both must show the same texts.
@@ -27,8 +37,10 @@ expansion, independently of how the program does it.
 """
 
 import argparse
+import collections
 import decimal
 import json
+import os
 import random
 import subprocess
 import sys
@@ -311,14 +323,107 @@ def driver_line(shown):
     return "|".join(["OK"] + shown.values + shown.deviations + [shown.caption])
 
 
+def judge(seen):
+    """The first thing a calculation the window showed differs in from the model, or None."""
+    x = calculate(seen["item"], seen["readings"])
+    # The error box closes the message with a full stop.
+    error = "" if x.error is None else x.error + "."
+    if seen["error"] != error:
+        return 'the error box showed "%s", the model expects "%s" (probability item %d)' % (
+            seen["error"], error, seen["item"])
+    if not x.changed:
+        if not seen["kept"]:
+            return 'the window should have kept what it showed, after "%s"' % error
+        return None
+    # What the calculation did not get to is left empty.
+    for (key, shown), value in zip(seen["values"], x.values):
+        if shown != value:
+            return 'row "%s" shows "%s", the model gives "%s"' % (key, shown, value)
+    for r, shown in enumerate(seen["deviations"]):
+        deviation = x.deviations[r] if r < len(x.deviations) else ""
+        if shown != deviation:
+            return 'deviation %d is "%s", the model gives "%s"' % (r + 1, shown, deviation)
+    if seen["caption"] != x.caption:
+        return 'the caption is "%s", the model gives "%s"' % (seen["caption"], x.caption)
+    series1, series2 = seen["series1"], seen["series2"]
+    if len(series1) != len(x.chart) or len(series2) != len(x.chart):
+        return "the chart has %d and %d points, the model %d each" % (
+            len(series1), len(series2), len(x.chart))
+    for i, (p1, p2, y) in enumerate(zip(series1, series2, x.chart)):
+        y = float.fromhex(y)
+        if p1 != [i, y] or p2 != [i, 0]:
+            return "chart point %d is %s / %s, the model gives [%d, %r] / [%d, 0]" % (
+                i, p1, p2, i, y, i)
+    return None
+
+
 def serve():
     sys.stdin.reconfigure(encoding="utf-8")
     sys.stdout.reconfigure(encoding="utf-8")
     while line := sys.stdin.readline():
-        case = json.loads(line)
-        shown = calculate(case["item"], case["readings"])
-        print(json.dumps({k: v for k, v in vars(shown).items() if not k.startswith("_")}),
-              flush=True)
+        print(json.dumps({"disagreement": judge(json.loads(line))}), flush=True)
+    return 0
+
+
+def randomuse_main(program, emulator=None):
+    folder = os.path.dirname(os.path.abspath(program))
+    log, report = os.path.join(folder, "randomuse.log"), os.path.join(folder, "randomuse.txt")
+    for path in (log, report):
+        if os.path.exists(path):
+            os.remove(path)
+
+    def native(path):  # a Windows program under Wine sees the Unix root as drive Z:
+        return "Z:" + path.replace("/", "\\") if emulator else path
+
+    command = ([emulator] if emulator else []) + [program, "-o", native(report) + ",txt"]
+    # Under Wine a Windows program's standard output is often lost: QtTest writes to a file.
+    status = subprocess.run(command, env=dict(os.environ, MIRELO_RANDOMUSE_LOG=native(log)),
+                            check=False).returncode
+    if os.path.exists(report):
+        with open(report, encoding="utf-8", errors="replace") as text:
+            print(text.read(), end="")
+    print("%s exited with %d" % (os.path.basename(program), status))
+    if not os.path.exists(log):
+        print("the test wrote no log")
+        return 1
+    print("the reference model on %s:" % log)
+    return 1 if check_log(log) or status else 0
+
+
+def check_log(path):
+    seed, finished, results, errors = None, None, 0, 0
+    history = collections.deque(maxlen=25)  # the last events, for a failure report
+    with open(path, encoding="utf-8") as log:
+        for line in log:
+            record = json.loads(line)
+            if "seed" in record:
+                seed = record["seed"]
+            elif "finished" in record:
+                finished = record["finished"]
+            elif "action" in record:
+                history.append("%d: %s" % (record["event"], record["action"]))
+            else:
+                why = judge(record)
+                if why is not None:
+                    print("event %d (seed %s): %s" % (record["event"], seed, why))
+                    print("readings shown: %s" % ", ".join('"%s"' % t for t in record["readings"]))
+                    print("last events:")
+                    for event in history:
+                        print("  " + event)
+                    return 1
+                if record["error"]:
+                    errors += 1
+                else:
+                    results += 1
+    print("random use, seed %s: %d results and %d errors verified against the reference model"
+          % (seed, results, errors))
+    if finished is None:
+        print("the log ends before the run did")
+        return 1
+    # A run that never got a calculation checked would prove nothing.
+    if not results or not errors:
+        print("a run of %d events without both a result and an error proves nothing" % finished)
+        return 1
     return 0
 
 
@@ -551,9 +656,12 @@ def main():
     parser.add_argument("--emulator")
     parser.add_argument("--against")
     parser.add_argument("--lab", metavar="LAB_DRIVER")
+    parser.add_argument("--randomuse", metavar="TST_RANDOMUSE")
     args = parser.parse_args()
     if args.serve:
         return serve()
+    if args.randomuse:
+        return randomuse_main(args.randomuse, args.emulator)
     if args.lab:
         return lab_main(args.lab, args.cases, args.seed, args.emulator)
     if args.driver is None:
