@@ -65,6 +65,7 @@ ClosedStreams &closedStreams() {
 
 void holdClosedStreams() {
     Platform::holdClosedStandardStreams(&closedStreams().input, &closedStreams().output);
+    Platform::reportClosedPipes();
 }
 
 // Writes `text` in UTF-8, whatever the locale says, and flushes it. 0 when all of it

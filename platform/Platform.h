@@ -40,6 +40,10 @@ void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed);
 // such a code.
 QList<int> systemCodesOf(int code);
 
+// Makes a write into a pipe whose reader has gone fail with EPIPE, to be reported, instead of
+// ending the program unannounced by SIGPIPE (Linux); Windows' writes fail so already.
+void reportClosedPipes();
+
 // The cause of a failed write to a C stream that set errno to `code`. Windows' C library
 // reports a reader that has gone (a closed pipe) as EINVAL; the system error behind it tells.
 int writeErrorOf(int code);

@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ bool hasDisplay() {
 
 QList<int> systemCodesOf(int code) {
     return {code};
+}
+
+void reportClosedPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int writeErrorOf(int code) {

@@ -20,6 +20,8 @@ bool hasDisplay() {
     return true;
 }
 
+void reportClosedPipes() {}
+
 int writeErrorOf(int code) {
     if (code == EINVAL && systemCodesOf(EPIPE).contains(static_cast<int>(_doserrno)))
         return EPIPE;

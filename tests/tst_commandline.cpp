@@ -133,6 +133,7 @@ private slots:
     void snapshotOpensTheWindow();
     void outputThatDoesNotArrive_data();
     void outputThatDoesNotArrive();
+    void readerThatHasGone();
     void inputThatCannotBeRead_data();
     void inputThatCannotBeRead();
     void eleventhReadingEndsTheInput();
@@ -676,6 +677,21 @@ void CommandLineTest::outputThatDoesNotArrive() {
                              QByteArray(), withoutDisplay());
     QCOMPARE(r.err, QStringLiteral("Не удалось записать в стандартный вывод: %1.\n").arg(reason));
     QCOMPARE(r.exitCode, 1);
+}
+
+// A reader that has gone before the result is written: the run fails and says so.
+void CommandLineTest::readerThatHasGone() {
+    LINUX_ONLY("a Unix shell's pipe; under Wine, tests/windows/console");
+    // The readings come a second after `true` has ended, so the result cannot arrive first.
+    const Run r = runProgram(QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("{ sleep 1; printf '1,5\\n1,6\\n1,7\\n'; } | "
+                                             "{ \"$0\" --calc; echo \"exit $?\" >&2; } | true"),
+                              QStringLiteral(MIRELO_PROGRAM)},
+                             QByteArray(), withoutDisplay());
+    QCOMPARE(r.err,
+             QStringLiteral("Не удалось записать в стандартный вывод: получатель закрыл канал.\n"
+                            "exit 1\n"));
 }
 
 void CommandLineTest::inputThatCannotBeRead_data() {
