@@ -500,9 +500,9 @@ void ExportTest::unwritableReport_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("saved into a missing folder")
-        << u"Ctrl+S"_s << u"нет такой/отчёт.pdf"_s << u"папки «%1/нет такой» нет"_s;
+        << u"Ctrl+S"_s << u"нет такой/отчёт.pdf"_s << u"папки «%1» нет"_s;
     QTest::newRow("printed to a file in a missing folder")
-        << u"Ctrl+P"_s << u"нет такой/печать.pdf"_s << u"папки «%1/нет такой» нет"_s;
+        << u"Ctrl+P"_s << u"нет такой/печать.pdf"_s << u"папки «%1» нет"_s;
     QTest::newRow("saved under a name too long")
         << u"Ctrl+S"_s << QString(300, u'я') + u".csv"_s << u"слишком длинное имя"_s;
     QTest::newRow("printed to a file under a name too long")
@@ -519,9 +519,11 @@ void ExportTest::unwritableReport() {
     const QString path = dir->filePath(file);
     (command == u"Ctrl+P"_s ? printPath : savePath) = path;
     run(command);
-    const QString why = reason.contains(u"%1"_s) ? reason.arg(dir->path()) : reason;
-    QTRY_COMPARE(errors->texts,
-                 QStringList{u"Не удалось записать файл «%1»: %2."_s.arg(path, why)});
+    // The box names the file and its folder as the system writes paths.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    const QString why = reason.contains(u"%1"_s) ? reason.arg(folder) : reason;
+    QTRY_COMPARE(errors->texts, QStringList{u"Не удалось записать файл «%1»: %2."_s.arg(
+                                    QDir::toNativeSeparators(path), why)});
     QVERIFY(QDir(dir->path()).isEmpty());
 }
 

@@ -587,7 +587,8 @@ void ReportTest::longName() {
     } catch (const EWriteError &e) {
         message = QString::fromUtf8(e.what());
     }
-    QCOMPARE(message, u"Не удалось записать файл «%1»: слишком длинное имя"_s.arg(path));
+    QCOMPARE(message, u"Не удалось записать файл «%1»: слишком длинное имя"_s.arg(
+                          QDir::toNativeSeparators(path)));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
