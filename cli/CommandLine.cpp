@@ -322,6 +322,18 @@ QStringList negativeReadings(const QStringList &arguments) {
 
 // The parser's complaint, with the quoted names cut as readings are, and a hint when a
 // negative reading was taken for options.
+// The arguments without Qt's own choice of platform (-platform NAME), which the window's
+// QApplication takes.
+QStringList withoutQtArguments(QStringList arguments) {
+    for (qsizetype i = 1; i + 1 < arguments.size() && arguments.at(i) != u"--";) {
+        if (arguments.at(i) == u"-platform" || arguments.at(i) == u"--platform")
+            arguments.remove(i, 2);
+        else
+            ++i;
+    }
+    return arguments;
+}
+
 QString usageError(const QCommandLineParser &parser, const QStringList &arguments) {
     const QStringList negatives = negativeReadings(arguments);
     if (!negatives.isEmpty()) {
@@ -413,8 +425,9 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
             .arg(MaxReadings),
         QStringLiteral("[показание…]"));
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return fail(UsageError, usageError(parser, QCoreApplication::arguments()));
+    const QStringList arguments = withoutQtArguments(QCoreApplication::arguments());
+    if (!parser.parse(arguments))
+        return fail(UsageError, usageError(parser, arguments));
     if (parser.isSet(help))
         return print(parser.helpText() + formatsHelp() + examples());
     if (parser.isSet(version))

@@ -616,12 +616,16 @@ QProcessEnvironment snapshotEnvironment(const QTemporaryDir &runtime) {
 
 void CommandLineTest::snapshotOpensTheWindow_data() {
     QTest::addColumn<QString>("platform");
-    QTest::newRow("offscreen asked for") << QStringLiteral("offscreen");
-    QTest::newRow("no display and no platform: offscreen by itself") << QString();
+    QTest::addColumn<QStringList>("qtArguments");
+    QTest::newRow("offscreen asked for") << QStringLiteral("offscreen") << QStringList();
+    QTest::newRow("offscreen asked for by Qt's own argument")
+        << QString() << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+    QTest::newRow("no display and no platform: offscreen by itself") << QString() << QStringList();
 }
 
 void CommandLineTest::snapshotOpensTheWindow() {
     QFETCH(QString, platform);
+    QFETCH(QStringList, qtArguments);
     // --snapshot belongs to the window: the command line lets it through.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -631,7 +635,8 @@ void CommandLineTest::snapshotOpensTheWindow() {
     QProcessEnvironment environment = snapshotEnvironment(dir);
     if (!platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    const Run r = run({QStringLiteral("--snapshot"), path}, QByteArray(), environment);
+    const Run r = run(qtArguments + QStringList{QStringLiteral("--snapshot"), path}, QByteArray(),
+                      environment);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
     QFile file(path);
