@@ -1,3 +1,4 @@
+#include "platform/Platform.h"
 #include "rtf/RtfReader.h"
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
@@ -106,10 +107,12 @@ void HelpPanelTest::panelSettings() {
     QVERIFY(!help->isReadOnly());
     QCOMPARE(help->palette().color(QPalette::Base), QColor(192, 192, 192));
     QCOMPARE(help->palette().color(QPalette::Text), QColor(0, 255, 0));
-    // The given family, or the installed face that stands in for it.
-    QCOMPARE(help->font().family(), QFontDatabase::hasFamily("MS Sans Serif")
-                                        ? QStringLiteral("MS Sans Serif")
-                                        : QStringLiteral("Liberation Sans"));
+    // The given family where the system maps the given names itself or has it, else the
+    // installed face that stands in for it.
+    QCOMPARE(help->font().family(),
+             Platform::asksGivenFontFamilies() || QFontDatabase::hasFamily("MS Sans Serif")
+                 ? QStringLiteral("MS Sans Serif")
+                 : QStringLiteral("Liberation Sans"));
     QCOMPARE(help->font().pixelSize(), 11);
 }
 

@@ -3,6 +3,8 @@
 // focus and the order of Tab.
 
 #include "calc/DecimalText.h"
+#include "platform/Platform.h"
+#include "support/Contrast.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "support/UrlRecorder.h"
@@ -26,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -65,6 +69,39 @@ QRect rectIn(const QWidget *widget, const QWidget *reference) {
     return QRect(widget->mapTo(reference, QPoint(0, 0)), widget->size());
 }
 
+// The given families and the installed faces that may stand in for them, nearest first.
+const QMap<QString, QStringList> StandIns{
+    {"MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "Arimo"}},
+    {"System", {"Microsoft Sans Serif", "Liberation Sans", "Arimo"}},
+    {"Arial", {"Liberation Sans", "Arimo"}},
+    {"Times New Roman", {"Liberation Serif", "Tinos"}}};
+
+// The family a control's font names: the given one where the system maps the given names
+// itself, else the installed face nearest in shape.
+QString askedFamily(const QString &given) {
+    if (Platform::asksGivenFontFamilies() || QFontDatabase::families().contains(given))
+        return given;
+    for (const QString &face : StandIns.value(given)) {
+        if (QFontDatabase::families().contains(face))
+            return face;
+    }
+    return given;
+}
+
+// The face a font is drawn in is the given family or one that stands in for it, never one
+// the system happens to list first.
+bool drawnInGivenFace(const QFont &font, const QString &given) {
+    const QString face = QFontInfo(font).family();
+    return face == given || StandIns.value(given).contains(face);
+}
+
+// How far a cell's text reaches from its edges: the text room is the cell less a margin at
+// each side, as the view's item drawing leaves it.
+int textRoom(const QAbstractItemView *view, int width) {
+    return width -
+           2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -82,6 +119,10 @@ private slots:
     void fontsAndColours_data();
     void fontsAndColours();
     void gridAndListSettings();
+    void resultListShowsEveryKeyAndValue_data();
+    void resultListShowsEveryKeyAndValue();
+    void probabilityFieldShowsItsText_data();
+    void probabilityFieldShowsItsText();
     void chartSettings();
     void accessibleTexts();
 
@@ -256,6 +297,10 @@ void MainWindowTest::placement() {
     const QWidget *parent =
         reference == u"MainForm" ? form.get() : form->findChild<QWidget *>(reference);
     QVERIFY(widget && parent);
+    // The address keeps its given place and is wider only where the face drawn is wider, so
+    // that it is never cut.
+    if (widget == form->URL)
+        expected.setWidth(qMax(expected.width(), form->URL->sizeHint().width()));
     QCOMPARE(rectIn(widget, parent), expected);
 }
 
@@ -343,17 +388,13 @@ void MainWindowTest::fontsAndColours() {
     QFETCH(QString, control);
     QFETCH(QString, family);
     QFETCH(int, pixelSize);
-    // Where the given family is missing, the installed face nearest in shape.
-    const QMap<QString, QString> nearest{{"MS Sans Serif", "Liberation Sans"},
-                                         {"System", "Liberation Sans"},
-                                         {"Times New Roman", "Liberation Serif"}};
-    if (!QFontDatabase::hasFamily(family) && !QFontDatabase::hasFamily("Microsoft Sans Serif"))
-        family = nearest.value(family);
     QFETCH(bool, bold);
     QFETCH(QColor, textColor);
     const QWidget *widget = form->findChild<QWidget *>(control);
     QVERIFY(widget);
-    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(widget->font().family(), askedFamily(family));
+    QVERIFY2(drawnInGivenFace(widget->font(), family),
+             qPrintable(QFontInfo(widget->font()).family()));
     QCOMPARE(widget->font().pixelSize(), pixelSize);
     QCOMPARE(widget->font().bold(), bold);
     const QPalette::ColorRole role =
@@ -385,17 +426,121 @@ void MainWindowTest::gridAndListSettings() {
     QCOMPARE(list->frameShape(), QFrame::NoFrame);
     QVERIFY(list->showGrid());
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(list->columnWidth(0), 200);
+    // The given width, wider only where a key needs more in the face drawn.
+    int widestKey = 0;
+    for (const QString &key : Keys)
+        widestKey = qMax(widestKey, list->fontMetrics().horizontalAdvance(key));
+    const int keyColumn = list->columnWidth(0);
+    if (widestKey <= textRoom(list, ValueList::KeyColumnWidth))
+        QCOMPARE(keyColumn, ValueList::KeyColumnWidth);
+    else
+        QVERIFY2(keyColumn > ValueList::KeyColumnWidth, qPrintable(QString::number(keyColumn)));
+    QCOMPARE(ValueList::KeyColumnWidth, 200);
     QCOMPARE(list->Color(), window);
     // The value column follows the list's width.
     QCOMPARE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
     form->resize(900, 435);
     QTRY_COMPARE(list->width(), 429 + 900 - 752);
-    QCOMPARE(list->columnWidth(0), 200);
+    QCOMPARE(list->columnWidth(0), keyColumn);
     QCOMPARE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
     // Keys are fixed cells: never selected, nor edited.
     QVERIFY(!(list->model()->flags(list->model()->index(0, 0)) & Qt::ItemIsSelectable));
     QVERIFY(!(list->model()->flags(list->model()->index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void MainWindowTest::resultListShowsEveryKeyAndValue_data() {
+    QTest::addColumn<int>("probability");
+    QTest::newRow("0,90") << 0;
+    QTest::newRow("0,95") << 1;
+    QTest::newRow("0,99") << 2;
+}
+
+void MainWindowTest::resultListShowsEveryKeyAndValue() {
+    QFETCH(int, probability);
+    show();
+    form->Proba->setCurrentIndex(probability);
+    QTest::mouseClick(form->bbResult, Qt::LeftButton);
+    QApplication::processEvents();
+    ValueList *list = form->ResList;
+    QVERIFY(!list->Values(Keys.at(5)).isEmpty());
+    // In whatever face the system draws the list's font, nothing is cut or scrolled away.
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    const QRect shown = list->viewport()->rect();
+    for (int row = 1; row < list->RowCount(); ++row) {
+        for (int col = 0; col < 2; ++col) {
+            const QString text = list->Cells(col, row);
+            const QRect cell = list->visualRect(list->model()->index(row - 1, col));
+            QVERIFY2(shown.contains(cell), qPrintable(text));
+            QVERIFY2(list->fontMetrics().horizontalAdvance(text) <= textRoom(list, cell.width()),
+                     qPrintable(QStringLiteral("%1: %2 px in %3")
+                                    .arg(text)
+                                    .arg(list->fontMetrics().horizontalAdvance(text))
+                                    .arg(cell.width())));
+        }
+    }
+    QVERIFY(errors->texts.isEmpty());
+}
+
+void MainWindowTest::probabilityFieldShowsItsText_data() {
+    QTest::addColumn<int>("item");
+    QTest::newRow("0,90") << 0;
+    QTest::newRow("0,95") << 1;
+    QTest::newRow("0,99") << 2;
+}
+
+void MainWindowTest::probabilityFieldShowsItsText() {
+    QFETCH(int, item);
+    show();
+    form->Proba->setCurrentIndex(item);
+    QLineEdit *field = form->Proba->lineEdit();
+    const QString text = form->Proba->itemText(item);
+    QCOMPARE(field->text(), text);
+    // The field's ink against its commonest colour, and the columns it spans.
+    struct Ink {
+        double contrast = 1;
+        int width = 0;
+    };
+    const auto inkOf = [](const QImage &picture) {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y) | 0xFF000000u];
+        QRgb commonest = counts.cbegin().key();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(commonest))
+                commonest = it.key();
+        }
+        const QColor ground = QColor::fromRgb(commonest);
+        Ink ink;
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const double contrast = Contrast::ratio(picture.pixelColor(x, y), ground);
+                ink.contrast = std::max(ink.contrast, contrast);
+                if (contrast >= 2) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ink.width = right - left + 1;
+        return ink;
+    };
+    const Ink shown = inkOf(field->grab().toImage());
+    QVERIFY2(shown.contrast >= 4.5, qPrintable(QString::number(shown.contrast)));
+    // As wide as the text drawn on its own in the same font: none of it cut or scrolled away.
+    QImage alone(field->fontMetrics().horizontalAdvance(text) + 16, field->height(),
+                 QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    QPainter painter(&alone);
+    painter.setFont(field->font());
+    painter.setPen(Qt::black);
+    painter.drawText(alone.rect(), Qt::AlignCenter, text);
+    painter.end();
+    const Ink whole = inkOf(alone);
+    QVERIFY2(std::abs(shown.width - whole.width) <= 1,
+             qPrintable(QStringLiteral("%1 of %2 px").arg(shown.width).arg(whole.width)));
 }
 
 void MainWindowTest::chartSettings() {
@@ -412,8 +557,8 @@ void MainWindowTest::chartSettings() {
     QCOMPARE(form->Chart1->titleFont().pixelSize(), 11);
     QCOMPARE(form->Chart1->legendFont().pixelSize(), 11);
     QCOMPARE(form->Chart1->axisTitleFont().pixelSize(), 13);
-    QCOMPARE(form->Chart1->legendFont().family(),
-             QFontDatabase::hasFamily("Arial") ? "Arial" : "Liberation Sans");
+    QCOMPARE(form->Chart1->legendFont().family(), askedFamily("Arial"));
+    QVERIFY(drawnInGivenFace(form->Chart1->legendFont(), "Arial"));
     QCOMPARE(form->Chart1->focusPolicy(), Qt::NoFocus);
 }
 

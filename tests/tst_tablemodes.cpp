@@ -1,6 +1,7 @@
 // The measurement table driven as a user drives it: the mode check box, typing into the table
 // and its cell editor, Enter and Esc, refresh, copy and paste, and the selected cell's look.
 
+#include "support/Contrast.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "table/MeasurementGrid.h"
@@ -972,13 +973,6 @@ void TableModesTest::selectedCellLook() {
     const auto backgroundOf = [&](const QRect &cell) {
         return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
     };
-    const auto has = [&](const QRect &cell, const QColor &color) {
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                if (image.pixelColor(x, y) == color)
-                    return true;
-        return false;
-    };
     // How far below the cell's top the text's ink starts.
     const auto inkTop = [&](const QRect &cell, const QColor &ink) {
         for (int y = cell.top(); y <= cell.bottom(); ++y)
@@ -998,7 +992,29 @@ void TableModesTest::selectedCellLook() {
     const QColor background = backgroundOf(selected);
     if (tableFocused) {
         QVERIFY2(near(background, highlight), qPrintable(background.name()));
-        QVERIFY(!has(selected, grid->FontColor()));
+        // The standard drawing, whatever colour the style gives the highlighted text: centred
+        // as the row number beside it (not redrawn at the top), and readable on the highlight.
+        // Ink is what stands out from the cell's ground; the cell's edges hold the focus frame.
+        const auto inside = [](const QRect &cell) { return cell.adjusted(2, 2, -2, -2); };
+        const auto inkStart = [&](const QRect &cell) {
+            const QColor ground = backgroundOf(cell);
+            const QRect area = inside(cell);
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (Contrast::ratio(image.pixelColor(x, y), ground) >= 3)
+                        return y - cell.top();
+            return -1;
+        };
+        const int top = inkStart(selected);
+        QVERIFY(top >= 0);
+        QCOMPARE(top, inkStart(other));
+        double strongest = 1;
+        const QRect area = inside(selected);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                strongest =
+                    std::max(strongest, Contrast::ratio(image.pixelColor(x, y), background));
+        QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
     } else {
         QCOMPARE(background, workingMode ? highlight : grid->Color());
         // Drawn at the cell's top plus 2, above where the standard drawing centres the text.

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
@@ -36,21 +38,67 @@ const Stand &standFor(const char *family) {
 
 QString resolve(const char *family) {
     const QString given = QString::fromLatin1(family);
-    if (Platform::asksGivenFontFamilies())
-        return given;
     // The installed families as listed, not hasFamily(): that asks fontconfig to resolve the
     // name as an alias first, which costs a third of the program's start-up.
     static const QStringList installed = QFontDatabase::families();
     if (installed.contains(given))
         return given;
-    for (const QString &nearest : standFor(family).nearest) {
-        if (installed.contains(nearest))
-            return nearest;
+    QStringList nearest;
+    for (const QString &face : standFor(family).nearest) {
+        if (installed.contains(face))
+            nearest << face;
     }
-    return given;
+    if (Platform::asksGivenFontFamilies()) {
+        // Still asked by name, but where the system lacks the family (Wine without Microsoft's
+        // faces) Qt would take the first face it lists, a mathematical one there, wide and with
+        // glyph boxes too tall for a one-line field to show its text at all.
+        if (!nearest.isEmpty())
+            QFont::insertSubstitutions(given, nearest);
+        return given;
+    }
+    return nearest.value(0, given);
 }
 
+// Gives each tool tip, as it is shown, a style sheet of the look's tool-tip colours.
+class ToolTipLook : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::Show && object->inherits("QTipLabel")) {
+            // In place of the empty sheet Qt gives a new tip just before showing it, through
+            // which the tip would take the sheet of the widget it explains (none here).
+            static const QString look = sheet();
+            auto *tip = static_cast<QWidget *>(object);
+            if (tip->styleSheet() != look) {
+                const QSize hint = tip->sizeHint();
+                tip->setStyleSheet(look);
+                // The sheet's border widens the tip that was sized without it.
+                tip->resize(tip->size() + tip->sizeHint() - hint);
+            }
+        }
+        return false;
+    }
+
+private:
+    static QString sheet() {
+        const QPalette look = palette();
+        return QStringLiteral("color: %1; background-color: %2; border: 1px solid %1;")
+            .arg(look.color(QPalette::ToolTipText).name(),
+                 look.color(QPalette::ToolTipBase).name());
+    }
+};
+
 } // namespace
+
+void keepToolTipsInLook() {
+    static ToolTipLook *const filter = [] {
+        auto *look = new ToolTipLook(qApp);
+        qApp->installEventFilter(look);
+        return look;
+    }();
+    Q_UNUSED(filter);
+}
 
 QString installedFamily(const char *family) {
     // Asked by its installed name, a font needs no substitution list: Qt would otherwise build

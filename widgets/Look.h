@@ -29,13 +29,22 @@ inline const QColor LightHighlight(166, 202, 240);
 
 // Every role of every colour group, in Windows' standard scheme around the window's colour:
 // dark text on white fields and on the window's colour, white on the selection, grey text
-// while disabled. The window sets it on itself; its dialogs, menus and tool tips are windows
-// of their own and keep the desktop's palette, which is whole in itself.
+// while disabled. The window sets it on itself; its dialogs and menus are windows of their
+// own and keep the desktop's palette, which is whole in itself.
 QPalette palette();
+
+// Shows every tool tip of the application in the look's tool-tip colours, its background as
+// well as its text. A tool tip is a window of its own, and the desktop's colours for it are not
+// whole everywhere: Windows' style paints its background from the system's theme and takes its
+// text colour from the theme too (grey on white under Wine). Installed once; later calls do
+// nothing.
+void keepToolTipsInLook();
 
 // The font of a given family ("MS Sans Serif", "System", "Arial", "Times New Roman") at a
 // pixel size. Where the family is missing, the nearest in shape serves: the fixed positions
-// of the layout were measured with these narrow Windows faces.
+// of the layout were measured with these narrow Windows faces. Where the given names are asked
+// for (Platform::asksGivenFontFamilies()), the font keeps the given name and the nearest
+// installed faces become its substitutes.
 QFont font(const char *family, int pixelSize, bool bold = false);
 // The installed family that serves for a given one, resolved once.
 QString installedFamily(const char *family);

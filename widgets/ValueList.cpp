@@ -101,10 +101,12 @@ ValueList::ValueList(QWidget *parent) : QTableView(parent), m_model(new ValueLis
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // The value column takes whatever width the key column leaves.
+    // The value column takes whatever width the key column leaves. A stretched last column
+    // never gets narrower than the width it was given, so it is given little: a key column
+    // widened for a wider face (Wine's) would otherwise push it out of the list.
     horizontalHeader()->setStretchLastSection(true);
     setColumnWidth(0, KeyColumnWidth);
-    setColumnWidth(1, 227);
+    setColumnWidth(1, MinimumValueWidth);
     setCurrentIndex(m_model->index(0, 1));
 }
 

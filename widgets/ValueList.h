@@ -64,6 +64,8 @@ public:
 
     // The key column's given width.
     static constexpr int KeyColumnWidth = 200;
+    // The value column's width before it is stretched to the list's.
+    static constexpr int MinimumValueWidth = 40;
 
 protected:
     void changeEvent(QEvent *event) override;

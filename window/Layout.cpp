@@ -140,6 +140,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     // and selection colours under the fixed text colours. Every panel takes it over.
     setPalette(Look::palette());
     setAutoFillBackground(true);
+    Look::keepToolTipsInLook();
     createActions();
 
     auto *column = columnLayout(this);
