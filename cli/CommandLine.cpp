@@ -320,8 +320,6 @@ QStringList negativeReadings(const QStringList &arguments) {
     return found;
 }
 
-// The parser's complaint, with the quoted names cut as readings are, and a hint when a
-// negative reading was taken for options.
 // The arguments without Qt's own choice of platform (-platform NAME), which the window's
 // QApplication takes.
 QStringList withoutQtArguments(QStringList arguments) {
@@ -334,6 +332,8 @@ QStringList withoutQtArguments(QStringList arguments) {
     return arguments;
 }
 
+// The parser's complaint, with the quoted names cut as readings are, and a hint when a
+// negative reading was taken for options.
 QString usageError(const QCommandLineParser &parser, const QStringList &arguments) {
     const QStringList negatives = negativeReadings(arguments);
     if (!negatives.isEmpty()) {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <io.h>

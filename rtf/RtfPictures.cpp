@@ -48,8 +48,9 @@ void PictureWriter::insert(Picture picture, QTextCursor &cursor) {
         return; // a metafile or bitmap kind this view cannot show
     const QByteArray decoder = picture.kind == Picture::Png ? "png" : "jpeg";
     // A Qt built without a JPEG decoder (the Windows build's) skips such pictures like
-    // metafiles rather than refusing the whole document.
-    if (!QImageReader::supportedImageFormats().contains(decoder))
+    // metafiles rather than refusing the whole document. The decoders are fixed at start.
+    static const QList<QByteArray> decoders = QImageReader::supportedImageFormats();
+    if (!decoders.contains(decoder))
         return;
 
     QBuffer buffer(&picture.bytes);

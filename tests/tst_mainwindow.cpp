@@ -448,17 +448,22 @@ void MainWindowTest::gridAndListSettings() {
     QVERIFY(!(list->model()->flags(list->model()->index(0, 1)) & Qt::ItemIsEditable));
 }
 
-void MainWindowTest::resultListShowsEveryKeyAndValue_data() {
-    QTest::addColumn<int>("probability");
+// One row for each item of the probability list.
+static void addProbabilityRows() {
+    QTest::addColumn<int>("item");
     QTest::newRow("0,90") << 0;
     QTest::newRow("0,95") << 1;
     QTest::newRow("0,99") << 2;
 }
 
+void MainWindowTest::resultListShowsEveryKeyAndValue_data() {
+    addProbabilityRows();
+}
+
 void MainWindowTest::resultListShowsEveryKeyAndValue() {
-    QFETCH(int, probability);
+    QFETCH(int, item);
     show();
-    form->Proba->setCurrentIndex(probability);
+    form->Proba->setCurrentIndex(item);
     QTest::mouseClick(form->bbResult, Qt::LeftButton);
     QApplication::processEvents();
     ValueList *list = form->ResList;
@@ -483,10 +488,7 @@ void MainWindowTest::resultListShowsEveryKeyAndValue() {
 }
 
 void MainWindowTest::probabilityFieldShowsItsText_data() {
-    QTest::addColumn<int>("item");
-    QTest::newRow("0,90") << 0;
-    QTest::newRow("0,95") << 1;
-    QTest::newRow("0,99") << 2;
+    addProbabilityRows();
 }
 
 void MainWindowTest::probabilityFieldShowsItsText() {
