@@ -41,12 +41,13 @@ std::optional<double> NumberOf(const QString &text) {
 QList<ResultField> ResultFields(const CalculationRecord &record) {
     const Calculation &c = record.calculation;
     const auto field = [&c](const FieldName &name, Calculation::Part part, const QString &text,
-                            std::optional<double> value) {
+                            double value) {
         const bool done = c.has(part);
-        return numberField(name, done ? text : QString(), done ? value : std::nullopt);
+        return numberField(name, done ? text : QString(),
+                           done ? std::optional<double>(value) : std::nullopt);
     };
-    ResultField result = field(Field::Result, Calculation::Result, c.result, std::nullopt);
-    result.numeric = false;
+    // The result line is a text alone.
+    const QString result = c.has(Calculation::Result) ? c.result : QString();
     return {
         numberField(Field::Probability, record.probability, NumberOf(record.probability)),
         field(Field::Mean, Calculation::Mean, c.mean, c.meanValue),
@@ -54,7 +55,7 @@ QList<ResultField> ResultFields(const CalculationRecord &record) {
         field(Field::StandardError, Calculation::Dispersion, c.dispersion, c.dispersionValue),
         field(Field::AbsoluteError, Calculation::Absolute, c.absolute, c.absoluteValue),
         field(Field::RelativeError, Calculation::Relative, c.relative, c.relativeValue),
-        result,
+        textField(Field::Result, result),
     };
 }
 

@@ -42,7 +42,7 @@ bool reached(const ResultField &field) {
     return !field.text.isEmpty();
 }
 
-// The one-line fields of `extra` that have a text, then those of several lines.
+// The fields of `extra` that have a text: those of one line, or those of several.
 QList<ResultField> shownLines(const QList<ResultField> &extra, bool severalLines) {
     QList<ResultField> shown;
     for (const ResultField &field : extra) {

@@ -62,10 +62,6 @@ QList<std::pair<QString, QString>> ResultSheet::headerFacts() const {
     return shown(ReportHeader(record, created, lab).mid(1));
 }
 
-QList<std::pair<QString, QString>> ResultSheet::labFacts() const {
-    return lab ? shown(LabFacts(*lab)) : QList<std::pair<QString, QString>>();
-}
-
 QList<std::pair<QString, QString>> ResultSheet::labResults() const {
     return lab ? shown(LabResults(*lab)) : QList<std::pair<QString, QString>>();
 }

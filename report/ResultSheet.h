@@ -49,9 +49,8 @@ struct ResultSheet {
     QList<std::pair<QString, QString>> shownResults() const;
     // The report's header after its title (ReportHeader), as label and text.
     QList<std::pair<QString, QString>> headerFacts() const;
-    // With a lab result: who measured what (LabFacts that have a text), and its one-line
-    // results (LabResults), as label and text.
-    QList<std::pair<QString, QString>> labFacts() const;
+    // With a lab result, its one-line results (LabResults), as label and text; who measured
+    // what stands in the header.
     QList<std::pair<QString, QString>> labResults() const;
 };
 
