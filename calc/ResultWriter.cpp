@@ -10,14 +10,6 @@
 
 namespace {
 
-std::optional<double> numberOf(const QString &text) {
-    try {
-        return static_cast<double>(ReadingValue(text));
-    } catch (const EMireloError &) {
-        return std::nullopt;
-    }
-}
-
 QString jsonString(const QString &text) {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
@@ -50,38 +42,19 @@ bool reached(const ResultField &field) {
     return !field.text.isEmpty();
 }
 
+// The fields of `extra` that have a text: those of one line, or those of several.
+QList<ResultField> shownLines(const QList<ResultField> &extra, bool severalLines) {
+    QList<ResultField> shown;
+    for (const ResultField &field : extra) {
+        if (reached(field) && field.lines.isEmpty() != severalLines)
+            shown.append(field);
+    }
+    return shown;
+}
+
 } // namespace
 
-QList<ResultField> ResultFields(const CalculationRecord &record) {
-    const Calculation &c = record.calculation;
-    const auto field = [&c](const char *name, const QString &label, Calculation::Part part,
-                            const QString &text, std::optional<double> value) {
-        const bool done = c.has(part);
-        return ResultField{QString::fromLatin1(name), label, done ? text : QString(),
-                           done ? value : std::nullopt};
-    };
-    return {
-        ResultField{QStringLiteral("probability"), ProbabilityLabel, record.probability,
-                    numberOf(record.probability)},
-        field("mean", ResultKey::Mean, Calculation::Mean, c.mean, c.meanValue),
-        field("student", ResultKey::Student, Calculation::Student, c.student, c.studentValue),
-        field("standard_error", ResultKey::Dispersion, Calculation::Dispersion, c.dispersion,
-              c.dispersionValue),
-        field("absolute_error", ResultKey::Absolute, Calculation::Absolute, c.absolute,
-              c.absoluteValue),
-        field("relative_error", ResultKey::Relative, Calculation::Relative, c.relative,
-              c.relativeValue),
-        field("result", ResultKey::Result, Calculation::Result, c.result, std::nullopt),
-    };
-}
-
-QList<ResultField> ReachedFields(const CalculationRecord &record) {
-    QList<ResultField> fields = ResultFields(record);
-    fields.removeIf([](const ResultField &field) { return !reached(field); });
-    return fields;
-}
-
-QList<QStringList> ResultTable(const CalculationRecord &record) {
+QList<QStringList> ResultTable(const CalculationRecord &record, const QList<ResultField> &extra) {
     const QStringList &deviations = record.calculation.deviations;
     QList<QStringList> rows{ReadingTitles};
     for (qsizetype i = 0; i < record.readings.size(); ++i)
@@ -94,17 +67,28 @@ QList<QStringList> ResultTable(const CalculationRecord &record) {
     rows.append(ResultTitles);
     for (const ResultField &field : fields)
         rows.append({field.label, field.text});
+    if (extra.isEmpty())
+        return rows;
+    rows.append(QStringList());
+    for (const ResultField &field : shownLines(extra, false))
+        rows.append({field.label, field.text});
+    for (const ResultField &field : shownLines(extra, true)) {
+        rows.append(QStringList());
+        rows.append({field.label});
+        for (const QString &line : field.lines)
+            rows.append({line});
+    }
     return rows;
 }
 
-QString ResultTableText(const CalculationRecord &record) {
+QString ResultTableText(const CalculationRecord &record, const QList<ResultField> &extra) {
     QString out;
-    for (const QStringList &row : ResultTable(record))
+    for (const QStringList &row : ResultTable(record, extra))
         out += row.join(u'\t') + u'\n';
     return out;
 }
 
-QString ResultsText(const CalculationRecord &record) {
+QString ResultsText(const CalculationRecord &record, const QList<ResultField> &extra) {
     const Calculation &c = record.calculation;
     QString out;
     for (const ResultField &field : ResultFields(record).mid(1))
@@ -113,10 +97,18 @@ QString ResultsText(const CalculationRecord &record) {
     for (qsizetype i = 0; i < record.readings.size(); ++i)
         out += QString::number(i + 1) + u'\t' + record.readings.at(i) + u'\t' +
                c.deviations.value(i) + u'\n';
-    return out + c.result + u'\n';
+    out += c.result + u'\n';
+    if (extra.isEmpty())
+        return out;
+    out += u'\n';
+    for (const ResultField &field : shownLines(extra, false))
+        out += field.label + QStringLiteral(": ") + field.text + u'\n';
+    for (const ResultField &field : shownLines(extra, true))
+        out += u'\n' + field.label + QStringLiteral(":\n") + field.lines.join(u'\n') + u'\n';
+    return out;
 }
 
-QString ResultsTsv(const CalculationRecord &record) {
+QString ResultsTsv(const CalculationRecord &record, const QList<ResultField> &extra) {
     const QStringList &deviations = record.calculation.deviations;
     QString out = ReadingColumns.join(u'\t') + u'\n';
     for (qsizetype i = 0; i < record.readings.size(); ++i)
@@ -125,10 +117,14 @@ QString ResultsTsv(const CalculationRecord &record) {
     out += u'\n' + ResultColumns.join(u'\t') + u'\n';
     for (const ResultField &field : ReachedFields(record))
         out += field.name + u'\t' + field.text + u'\t' + field.label + u'\n';
+    for (const ResultField &field : extra) {
+        if (field.lines.isEmpty())
+            out += field.name + u'\t' + field.text + u'\t' + field.label + u'\n';
+    }
     return out;
 }
 
-QString ResultsJson(const CalculationRecord &record) {
+QString ResultsJson(const CalculationRecord &record, const QList<ResultField> &extra) {
     const Calculation &c = record.calculation;
     QStringList members;
     const QList<ResultField> fields = ResultFields(record);
@@ -136,7 +132,7 @@ QString ResultsJson(const CalculationRecord &record) {
         members << QStringLiteral("  ") + jsonString(name) + QStringLiteral(": ") + json;
     };
     const auto addField = [&](const ResultField &field) {
-        if (field.name != u"result")
+        if (field.numeric)
             add(field.name, jsonValue(field.value));
         add(field.name + QStringLiteral("_text"), jsonText(field.text, reached(field)));
     };
@@ -147,7 +143,7 @@ QString ResultsJson(const CalculationRecord &record) {
         readings << QStringLiteral("    {\"number\": %1, \"reading\": %2, \"reading_text\": %3, "
                                    "\"deviation\": %4, \"deviation_text\": %5}")
                         .arg(i + 1)
-                        .arg(jsonValue(numberOf(record.readings.at(i))),
+                        .arg(jsonValue(NumberOf(record.readings.at(i))),
                              jsonString(record.readings.at(i)),
                              deviation ? JsonNumber(c.deviationValues.at(i))
                                        : QStringLiteral("null"),
@@ -159,18 +155,27 @@ QString ResultsJson(const CalculationRecord &record) {
                                                              QStringLiteral("\n  ]"));
     for (const ResultField &field : fields.mid(1))
         addField(field);
+    // Given fields are all there, an empty text too: none is "not reached".
+    for (const ResultField &field : extra) {
+        if (!field.lines.isEmpty()) {
+            QStringList lines;
+            for (const QString &line : field.lines)
+                lines << jsonString(line);
+            add(field.name, QStringLiteral("[") + lines.join(QStringLiteral(", ")) + u']');
+            continue;
+        }
+        if (field.numeric)
+            add(field.name, jsonValue(field.value));
+        add(field.name + QStringLiteral("_text"), jsonString(field.text));
+    }
     return QStringLiteral("{\n") + members.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n");
-}
-
-QString ReportDateText(const QDateTime &time) {
-    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 QString CsvField(const QString &text) {
     QString field = text;
     // A spreadsheet evaluates a field that starts so; a number, "-0,1", stays a number.
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!field.isEmpty() && formulaStarts.contains(field.front()) && !numberOf(field))
+    if (!field.isEmpty() && formulaStarts.contains(field.front()) && !NumberOf(field))
         field.prepend(u'\'');
     static const QString special = QStringLiteral(";,\"\r\n");
     if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); }))
@@ -186,12 +191,14 @@ QString CsvLine(const QStringList &fields) {
     return quoted.join(u';') + QStringLiteral("\r\n");
 }
 
-QString ResultsCsv(const CalculationRecord &record, const QDateTime &created) {
-    QString out = CsvLine({ReportTitle});
-    out += CsvLine({QStringLiteral("Дата и время"), ReportDateText(created)});
-    out += CsvLine({QStringLiteral("Число опытов"), QString::number(record.readings.size())});
+QString ResultsCsv(const QList<ResultField> &header, const CalculationRecord &record,
+                   const QList<ResultField> &extra) {
+    QString out;
+    for (const ResultField &field : header)
+        out += field.name == Field::Title.key ? CsvLine({field.text})
+                                              : CsvLine({field.label, field.text});
     out += QStringLiteral("\r\n");
-    for (const QStringList &row : ResultTable(record))
+    for (const QStringList &row : ResultTable(record, extra))
         out += row.isEmpty() ? QStringLiteral("\r\n") : CsvLine(row);
     return out;
 }

@@ -12,8 +12,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -210,63 +208,14 @@ QStringList readingsFrom(const QStringList &positional) {
     return readings;
 }
 
-// The output in the chosen format.
-QString output(const QString &format, const QString &probability, const QStringList &readings,
-               const Calculation &c) {
-    const CalculationRecord record{readings, probability, c};
+// The output in the chosen format; `lab` the lab result's fields after the calculation's.
+QString output(const QString &format, const CalculationRecord &record,
+               const QList<ResultField> &lab = {}) {
     if (format == u"tsv")
-        return ResultsTsv(record);
+        return ResultsTsv(record, lab);
     if (format == u"json")
-        return ResultsJson(record);
-    return ResultsText(record);
-}
-
-// A JSON string, escaped as JSON writes it.
-QString jsonString(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// The lab result after the calculation's own output: the final line and the worked solution
-// in the text format, more rows of quantities in TSV, more keys in JSON.
-QString labOutput(const QString &format, const QString &calculation, const LabResult &lab) {
-    const QList<std::pair<QString, QString>> texts{
-        {QStringLiteral("name"), lab.name},
-        {QStringLiteral("unit"), lab.unit},
-        {QStringLiteral("instrument_error"), lab.instrumentText},
-        {QStringLiteral("total_error"), lab.totalText},
-        {QStringLiteral("total_error_rule"), lab.ruleText},
-        {QStringLiteral("relative_error_percent"), lab.relative.text},
-        {QStringLiteral("final"), lab.finalLine},
-    };
-    if (format == u"tsv") {
-        QString out = calculation;
-        for (const auto &[key, text] : texts)
-            out += key + u'\t' + text + u'\t' + u'\n';
-        return out;
-    }
-    if (format == u"json") {
-        QString out = calculation.trimmed();
-        out.chop(1);
-        while (out.endsWith(u'\n') || out.endsWith(u' '))
-            out.chop(1);
-        const QList<std::pair<QString, double>> numbers{
-            {QStringLiteral("instrument_error"), static_cast<double>(lab.instrument)},
-            {QStringLiteral("total_error"), static_cast<double>(lab.total.value)},
-            {QStringLiteral("relative_error_percent"),
-             lab.relative.defined ? static_cast<double>(lab.relative.percent) : qQNaN()},
-        };
-        for (const auto &[key, value] : numbers)
-            out += QStringLiteral(",\n  \"%1\": %2").arg(key, JsonNumber(value));
-        for (const auto &[key, text] : texts)
-            out += QStringLiteral(",\n  \"%1_text\": %2").arg(key, jsonString(text));
-        QStringList solution;
-        for (const QString &line : lab.solution)
-            solution << jsonString(line);
-        return out + QStringLiteral(",\n  \"solution\": [%1]\n}\n").arg(solution.join(u", "));
-    }
-    return calculation + u'\n' + lab.finalLine + QStringLiteral("\n\nРешение:\n") +
-           lab.solution.join(u'\n') + u'\n';
+        return ResultsJson(record, lab);
+    return ResultsText(record, lab);
 }
 
 int calculate(const QString &probabilityText, const QString &format, const QStringList &positional,
@@ -297,13 +246,13 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     } catch (const std::exception &e) {
         return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
     }
-    const QString out = output(format, ProbabilityTexts().at(item), readings, c);
+    const CalculationRecord record{readings, ProbabilityTexts().at(item), c};
     if (!labInputs)
-        return print(out);
+        return print(output(format, record));
     LabInputs inputs = *labInputs;
     inputs.probabilityItem = item;
     try {
-        return print(labOutput(format, out, LabResultOf(c, inputs)));
+        return print(output(format, record, LabFields(LabResultOf(c, inputs))));
     } catch (const std::exception &e) {
         return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
     }

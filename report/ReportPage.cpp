@@ -232,11 +232,8 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     if (painter)
         painter->setPen(Ink);
     const QFontMetricsF textMetrics(text);
-    QList<std::pair<QString, QString>> facts{
-        {QStringLiteral("Дата и время:"), ReportDateText(sheet.created)},
-        {ProbabilityKey + u':', sheet.probability},
-        {QStringLiteral("Число опытов:"), QString::number(sheet.readings.size())}};
-    for (const auto &[key, value] : sheet.labFacts())
+    QList<std::pair<QString, QString>> facts;
+    for (const auto &[key, value] : sheet.headerFacts())
         facts.append({key + u':', value});
     qreal factWidth = 0;
     for (const auto &fact : facts)

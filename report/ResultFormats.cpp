@@ -94,37 +94,19 @@ QString ResultRowsText(const ResultSheet &sheet) {
 
 namespace {
 
-// The lab result's blocks after the calculation's: the facts and results as key and value,
-// then the solution, a line a row.
-QList<QStringList> labRows(const ResultSheet &sheet) {
-    QList<QStringList> rows;
-    if (!sheet.lab)
-        return rows;
-    for (const auto &[key, value] : sheet.labFacts() + sheet.labResults())
-        rows.append({key, value});
-    rows.append(QStringList());
-    rows.append({SolutionTitle});
-    for (const QString &line : sheet.lab->solution)
-        rows.append({line});
-    return rows;
+// The lab result's fields after the calculation's, in the outputs without a header.
+QList<ResultField> labFields(const ResultSheet &sheet) {
+    return sheet.lab ? LabFields(*sheet.lab) : QList<ResultField>();
 }
 
 } // namespace
 
 QString ResultText(const ResultSheet &sheet) {
-    QString out = ResultTableText(sheet.record);
-    if (!sheet.lab)
-        return out;
-    out += u'\n';
-    for (const QStringList &row : labRows(sheet))
-        out += row.join(u'\t') + u'\n';
-    return out;
+    return ResultTableText(sheet.record, labFields(sheet));
 }
 
 QString ResultHtml(const ResultSheet &sheet) {
-    QList<QStringList> rows = ResultTable(sheet.record);
-    if (sheet.lab)
-        rows += QList<QStringList>{QStringList()} + labRows(sheet);
+    const QList<QStringList> rows = ResultTable(sheet.record, labFields(sheet));
     qsizetype columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, row.size());
@@ -144,14 +126,10 @@ QString ResultHtml(const ResultSheet &sheet) {
 
 QString ReportHtml(const ResultSheet &sheet) {
     QString body = QStringLiteral("<h1>") + html(ReportTitle) + QStringLiteral("</h1>\n<p>");
-    body += html(QStringLiteral("Дата и время: ") + ReportDateText(sheet.created)) +
-            QStringLiteral("<br>\n");
-    body +=
-        html(ProbabilityKey + QStringLiteral(": ") + sheet.probability) + QStringLiteral("<br>\n");
-    body += html(QStringLiteral("Число опытов: ") + QString::number(sheet.readings.size()));
-    for (const auto &[key, value] : sheet.labFacts())
-        body += QStringLiteral("<br>\n") + html(key + QStringLiteral(": ") + value);
-    body += QStringLiteral("</p>\n");
+    QStringList facts;
+    for (const auto &[key, value] : sheet.headerFacts())
+        facts << html(key + QStringLiteral(": ") + value);
+    body += facts.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
     body += reportTables(sheet);
     if (!sheet.caption.isEmpty())
         body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
@@ -180,11 +158,7 @@ QString ReportHtml(const ResultSheet &sheet) {
 }
 
 QString ResultCsv(const ResultSheet &sheet) {
-    QString out = ResultsCsv(sheet.record, sheet.created);
-    if (!sheet.lab)
-        return out;
-    out += QStringLiteral("\r\n");
-    for (const QStringList &row : labRows(sheet))
-        out += row.isEmpty() ? QStringLiteral("\r\n") : CsvLine(row);
-    return out;
+    // The lab result's facts stand in the header.
+    return ResultsCsv(ReportHeader(sheet.record, sheet.created, sheet.lab), sheet.record,
+                      sheet.lab ? LabResults(*sheet.lab) : QList<ResultField>());
 }

@@ -45,25 +45,23 @@ bool ResultSheet::hasChart() const {
                        [](const ChartSeries *series) { return series->count() > 0; });
 }
 
-QList<std::pair<QString, QString>> ResultSheet::labFacts() const {
-    QList<std::pair<QString, QString>> facts;
-    if (!lab)
-        return facts;
-    facts.append({QStringLiteral("Величина"), lab->name});
-    if (!lab->unit.isEmpty())
-        facts.append({QStringLiteral("Единица"), lab->unit});
-    if (!lab->student.isEmpty())
-        facts.append({QStringLiteral("Выполнил(а)"), lab->student});
-    if (!lab->group.isEmpty())
-        facts.append({QStringLiteral("Группа"), lab->group});
-    return facts;
+namespace {
+
+QList<std::pair<QString, QString>> shown(const QList<ResultField> &fields) {
+    QList<std::pair<QString, QString>> rows;
+    for (const ResultField &field : fields) {
+        if (!field.text.isEmpty() && field.lines.isEmpty())
+            rows.append({field.label, field.text});
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> ResultSheet::headerFacts() const {
+    return shown(ReportHeader(record, created, lab).mid(1));
 }
 
 QList<std::pair<QString, QString>> ResultSheet::labResults() const {
-    if (!lab)
-        return {};
-    return {{QStringLiteral("Погрешность прибора Δx пр"), lab->instrumentText},
-            {QStringLiteral("Полная погрешность Δx"), lab->totalText},
-            {QStringLiteral("Относительная погрешность ε"), lab->relative.text},
-            {QStringLiteral("Итог"), lab->finalLine}};
+    return lab ? shown(LabResults(*lab)) : QList<std::pair<QString, QString>>();
 }

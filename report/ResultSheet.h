@@ -47,14 +47,15 @@ struct ResultSheet {
     bool hasChart() const;
     // The result rows that have a value.
     QList<std::pair<QString, QString>> shownResults() const;
-    // With a lab result: who measured what (the quantity, its unit, the student and group
-    // where given), and its results (instrument and total error, ε, the final line).
-    QList<std::pair<QString, QString>> labFacts() const;
+    // The report's header after its title (ReportHeader), as label and text.
+    QList<std::pair<QString, QString>> headerFacts() const;
+    // With a lab result, its one-line results (LabResults), as label and text; who measured
+    // what stands in the header.
     QList<std::pair<QString, QString>> labResults() const;
 };
 
 // The heading of the worked solution in every format.
-inline const QString SolutionTitle = QStringLiteral("Решение");
+inline const QString &SolutionTitle = Field::Solution.label;
 
 // The sheet of `record`: the readings with their deviations, the result list's rows, the
 // result line and the caption as far as the calculation reached. No chart.

@@ -2,6 +2,7 @@
 // prints, where, and with which exit code; its digits against the window's rules.
 
 #include "calc/Calculation.h"
+#include "calc/Fields.h"
 #include "calc/LabResult.h"
 #include "calc/Rules.h"
 #include "support/Fixtures.h"
@@ -407,7 +408,7 @@ void CommandLineTest::labResult() {
     const QStringList shown = lines(text.out);
     const qsizetype solution = shown.indexOf(u"Решение:"_s);
     QVERIFY(solution > 1);
-    QCOMPARE(shown.at(solution - 2), expected.finalLine);
+    QCOMPARE(shown.at(solution - 2), Field::Final.label + u": "_s + expected.finalLine);
     QCOMPARE(shown.mid(solution + 1), expected.solution);
     // Without the lab options the output is what it was: the lab lines only follow it.
     const QStringList plain = lines(
@@ -434,8 +435,9 @@ void CommandLineTest::labResult() {
     const Run tsv = run(arguments({"--format", "tsv"}));
     QCOMPARE(tsv.exitCode, 0);
     const QStringList rows = lines(tsv.out);
-    QVERIFY(rows.contains(u"final\t"_s + expected.finalLine + u'\t'));
-    QVERIFY(rows.contains(u"total_error\t"_s + expected.totalText + u'\t'));
+    QVERIFY(rows.contains(u"final\t"_s + expected.finalLine + u'\t' + Field::Final.label));
+    QVERIFY(
+        rows.contains(u"total_error\t"_s + expected.totalText + u'\t' + Field::TotalError.label));
 }
 
 void CommandLineTest::labResultErrors_data() {

@@ -472,8 +472,8 @@ void ExportTest::saveReport() {
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s);
-        QCOMPARE(lines.value(2), u"Число опытов;3"_s);
-        QCOMPARE(lines.mid(4, 4),
+        QCOMPARE(lines.value(3), u"Число опытов;3"_s);
+        QCOMPARE(lines.mid(5, 4),
                  QStringList({u"№ опыта;х;x - <x>"_s, u"1;\"1,5\";\"-0,1\""_s,
                               u"2;\"1,6\";\"1,332E-16\""_s, u"3;\"1,7\";\"0,1\""_s}));
         QVERIFY(lines.contains(u"Доверительная вероятность;\"0,90\""_s));
@@ -728,6 +728,7 @@ void ExportTest::csvOpensInCalc() {
     // As the window shows them: numbers and texts.
     const QList<QStringList> expected{{u"Расчёт погрешности прямого измерения"_s},
                                       {u"Дата и время"_s, u"<date>"_s},
+                                      {u"Доверительная вероятность"_s, u"0,95"_s},
                                       {u"Число опытов"_s, u"5"_s},
                                       {},
                                       {u"№ опыта"_s, u"х"_s, u"x - <x>"_s},

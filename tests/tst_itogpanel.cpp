@@ -343,7 +343,7 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel() {
     } else {
         type(panel()->edInstrument, first);
     }
-    QCOMPARE(panel()->lbTotal->text(), "Погрешность прибора: " + message);
+    QCOMPARE(panel()->lbTotal->text(), "Погрешность прибора Δx пр: " + message);
     QCOMPARE(panel()->lbFinal->text(), QString());
     QCOMPARE(panel()->SolutionMemo->toPlainText(), QString());
     // What was typed stays, and no box interrupts the typing.
@@ -386,10 +386,10 @@ void ItogPanelTest::fieldsAreNamed() {
         {panel()->edName, "Величина"},
         {panel()->edUnit, "Единица измерения"},
         {panel()->rbInstrument, "Δx пр"},
-        {panel()->rbClass, "класс точности K, %"},
-        {panel()->edInstrument, "Δx пр"},
-        {panel()->edClass, "класс точности K, %"},
-        {panel()->edLimit, "предел измерений A"},
+        {panel()->rbClass, "Класс точности K, %"},
+        {panel()->edInstrument, "Погрешность прибора Δx пр"},
+        {panel()->edClass, "Класс точности K, %"},
+        {panel()->edLimit, "Предел измерений A"},
         {panel()->edStudent, "Выполнил(а)"},
         {panel()->edGroup, "Группа"},
         {panel()->SolutionMemo, "Решение"},

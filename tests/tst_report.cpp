@@ -224,11 +224,13 @@ void ReportTest::csvFields() {
     const ResultSheet sheet =
         sheetOf({reading, u"1,6"_s, u"1,7"_s}, {u"-0,1"_s, u"1,332E-16"_s, u"0,1"_s}, ThreeValues);
     const QStringList lines = ResultCsv(sheet).split(u"\r\n"_s);
-    QCOMPARE(lines.mid(0, 5), QStringList({u"Расчёт погрешности прямого измерения"_s,
-                                           u"Дата и время;07.03.2026 09:05"_s, u"Число опытов;3"_s,
-                                           QString(), u"№ опыта;х;x - <x>"_s}));
-    QCOMPARE(lines.value(5), u"1;"_s + field + u";\"-0,1\""_s);
-    QCOMPARE(lines.mid(8),
+    QCOMPARE(
+        lines.mid(0, 6),
+        QStringList({u"Расчёт погрешности прямого измерения"_s, u"Дата и время;07.03.2026 09:05"_s,
+                     u"Доверительная вероятность;\"0,90\""_s, u"Число опытов;3"_s, QString(),
+                     u"№ опыта;х;x - <x>"_s}));
+    QCOMPARE(lines.value(6), u"1;"_s + field + u";\"-0,1\""_s);
+    QCOMPARE(lines.mid(9),
              QStringList({QString(), u"Параметр;Значение"_s,
                           u"Доверительная вероятность;\"0,90\""_s, Fixture::Keys[0] + u";\"1,6\""_s,
                           Fixture::Keys[1] + u";\"2,92\""_s, Fixture::Keys[2] + u";\"0,058\""_s,
@@ -256,6 +258,7 @@ void ReportTest::pdfPage() {
     while (sheet.readings.size() < readings) {
         const QString number = QString::number(sheet.readings.size() + 1);
         sheet.readings.append({number, u"1,6"_s, u"0"_s});
+        sheet.record.readings.append(u"1,6"_s);
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"отчёт.pdf"_s);

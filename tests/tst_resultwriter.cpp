@@ -2,6 +2,7 @@
 // with Calculate(), its numbers as the very doubles; the TSV's blocks; the window's table.
 
 #include "calc/Calculation.h"
+#include "calc/LabResult.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "support/Fixtures.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -65,6 +67,7 @@ private slots:
     void jsonNumber();
     void tsvBlocks_data();
     void tsvBlocks();
+    void furtherFields();
 };
 
 void ResultWriterTest::jsonMatchesTheCalculation_data() {
@@ -224,6 +227,43 @@ void ResultWriterTest::tsvBlocks() {
                           u"result"_s};
     // A quantity the calculation did not reach has no row.
     QCOMPARE(names, record.calculation.error ? all.mid(0, 5) : all);
+}
+
+// A lab result's fields after the calculation's, in the machine formats: each one there, an
+// empty text as an empty text (it was given, not left unreached), a number only for a quantity,
+// the solution as lines in JSON and not at all in TSV.
+void ResultWriterTest::furtherFields() {
+    const CalculationRecord record = recordOf({u"1,5"_s, u"1,6"_s, u"1,7"_s}, 0);
+    LabInputs inputs;
+    inputs.instrument.error = u"0,1"_s;
+    const LabResult lab = LabResultOf(record.calculation, inputs);
+    QVERIFY(lab.available);
+    const QList<ResultField> extra = LabFields(lab);
+
+    const QJsonObject object = parsed(ResultsJson(record, extra));
+    QCOMPARE(object.value("mean_text").toString(), record.calculation.mean);
+    QVERIFY(object.value("unit_text").isString());
+    QCOMPARE(object.value("unit_text").toString(), QString());
+    QVERIFY(!object.contains("unit"));
+    QVERIFY(!object.contains("final"));
+    QCOMPARE(object.value("final_text").toString(), lab.finalLine);
+    QCOMPARE(exactly(object.value("total_error").toDouble()),
+             exactly(static_cast<double>(lab.total.value)));
+    QStringList steps;
+    for (const QJsonValue &step : object.value("solution").toArray())
+        steps << step.toString();
+    QCOMPARE(steps, lab.solution);
+
+    const QStringList rows = ResultsTsv(record, extra).split(u'\n');
+    QVERIFY(rows.contains(u"unit\t\t"_s + Field::Unit.label));
+    QVERIFY(rows.contains(u"final\t"_s + lab.finalLine + u'\t' + Field::Final.label));
+    QVERIFY(std::none_of(rows.begin(), rows.end(),
+                         [](const QString &row) { return row.startsWith(u"solution"_s); }));
+    // The text, for people, leaves out what has no text.
+    const QStringList text = ResultsText(record, extra).split(u'\n');
+    QVERIFY(text.contains(Field::Final.label + u": "_s + lab.finalLine));
+    QVERIFY(std::none_of(text.begin(), text.end(),
+                         [](const QString &line) { return line.startsWith(Field::Unit.label); }));
 }
 
 QTEST_GUILESS_MAIN(ResultWriterTest)

@@ -1,6 +1,7 @@
 #include "window/ItogPanel.h"
 
 #include "calc/Errors.h"
+#include "calc/Fields.h"
 #include "calc/Rules.h"
 #include "widgets/Look.h"
 
@@ -64,30 +65,30 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     setFont(Look::font("MS Sans Serif", 11));
     setAccessibleName(QStringLiteral("Итог"));
 
-    edName = field(this, "edName", QStringLiteral("Величина"), 60);
+    edName = field(this, "edName", Field::Quantity.label, 60);
     edName->setText(QStringLiteral("x"));
-    edUnit = field(this, "edUnit", QStringLiteral("Единица измерения"), 60);
+    edUnit = field(this, "edUnit", Field::Unit.label, 60);
     edUnit->setPlaceholderText(QStringLiteral("мм"));
     rbInstrument = named(new QRadioButton(QStringLiteral("Δx пр"), this), "rbInstrument");
-    rbClass = named(new QRadioButton(QStringLiteral("класс точности K, %"), this), "rbClass");
+    rbClass = named(new QRadioButton(Field::AccuracyClass.label, this), "rbClass");
     for (QRadioButton *choice : {rbInstrument, rbClass})
         Look::setTextColor(choice, Look::Maroon);
     auto *choices = new QButtonGroup(this);
     choices->addButton(rbInstrument);
     choices->addButton(rbClass);
     rbInstrument->setChecked(true);
-    edInstrument = field(this, "edInstrument", QStringLiteral("Δx пр"), 70);
-    edClass = field(this, "edClass", QStringLiteral("класс точности K, %"), 50);
-    edLimit = field(this, "edLimit", QStringLiteral("предел измерений A"), 60);
-    edStudent = field(this, "edStudent", QStringLiteral("Выполнил(а)"), 140);
-    edGroup = field(this, "edGroup", QStringLiteral("Группа"), 70);
+    edInstrument = field(this, "edInstrument", Field::InstrumentError.label, 70);
+    edClass = field(this, "edClass", Field::AccuracyClass.label, 50);
+    edLimit = field(this, "edLimit", Field::RangeLimit.label, 60);
+    edStudent = field(this, "edStudent", Field::StudentName.label, 140);
+    edGroup = field(this, "edGroup", Field::Group.label, 70);
 
-    lbTotal = output(this, "lbTotal", QStringLiteral("Абсолютная погрешность Δx"));
-    lbRelative = output(this, "lbRelative", QStringLiteral("Относительная погрешность ε"));
-    lbFinal = output(this, "lbFinal", QStringLiteral("Окончательный результат"));
+    lbTotal = output(this, "lbTotal", Field::TotalError.label);
+    lbRelative = output(this, "lbRelative", Field::RelativePercent.label);
+    lbFinal = output(this, "lbFinal", Field::Final.label);
     lbFinal->setFont(Look::font("MS Sans Serif", 19));
     SolutionMemo = named(new QPlainTextEdit(this), "SolutionMemo");
-    SolutionMemo->setAccessibleName(QStringLiteral("Решение"));
+    SolutionMemo->setAccessibleName(Field::Solution.label);
     SolutionMemo->setReadOnly(true);
     SolutionMemo->setTabChangesFocus(true);
     SolutionMemo->setFrameShape(QFrame::NoFrame);
@@ -98,10 +99,10 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    grid->addWidget(labelFor(this, QStringLiteral("Величина"), edName), 0, 0);
+    grid->addWidget(labelFor(this, Field::Quantity.label, edName), 0, 0);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(edName);
-    nameRow->addWidget(labelFor(this, QStringLiteral("единица"), edUnit));
+    nameRow->addWidget(labelFor(this, Field::Unit.label, edUnit));
     nameRow->addWidget(edUnit);
     nameRow->addStretch(1);
     grid->addLayout(nameRow, 0, 1);
@@ -113,14 +114,14 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     grid->addWidget(rbClass, 2, 0);
     auto *classRow = new QHBoxLayout;
     classRow->addWidget(edClass);
-    classRow->addWidget(labelFor(this, QStringLiteral("предел измерений A"), edLimit));
+    classRow->addWidget(labelFor(this, Field::RangeLimit.label, edLimit));
     classRow->addWidget(edLimit);
     classRow->addStretch(1);
     grid->addLayout(classRow, 2, 1);
-    grid->addWidget(labelFor(this, QStringLiteral("Выполнил(а)"), edStudent), 3, 0);
+    grid->addWidget(labelFor(this, Field::StudentName.label, edStudent), 3, 0);
     auto *studentRow = new QHBoxLayout;
     studentRow->addWidget(edStudent);
-    studentRow->addWidget(labelFor(this, QStringLiteral("Группа"), edGroup));
+    studentRow->addWidget(labelFor(this, Field::Group.label, edGroup));
     studentRow->addWidget(edGroup);
     studentRow->addStretch(1);
     grid->addLayout(studentRow, 3, 1);
@@ -186,7 +187,7 @@ void ItogPanel::refresh() {
         m_error = WithFullStop(QString::fromUtf8(e.what()));
     }
     if (!m_error.isEmpty()) {
-        lbTotal->setText(QStringLiteral("Погрешность прибора: ") + m_error);
+        lbTotal->setText(Field::InstrumentError.label + QStringLiteral(": ") + m_error);
         lbRelative->clear();
         showFinalLine(QString());
         SolutionMemo->clear();

@@ -3,6 +3,7 @@
 
 #include "window/UInaccur.h"
 
+#include "calc/Fields.h"
 #include "calc/Rules.h"
 #include "chart/ChartSeries.h"
 #include "chart/DeviationChart.h"
@@ -385,7 +386,7 @@ void TMainForm::createChart() {
 void TMainForm::setAccessibleTexts() {
     DatGrid->setAccessibleName(QStringLiteral("Таблица измерений"));
     ResList->setAccessibleName(QStringLiteral("Результаты расчёта"));
-    Proba->setAccessibleName(QStringLiteral("Доверительная вероятность"));
+    Proba->setAccessibleName(Field::Probability.label);
     Chart1->setAccessibleName(QStringLiteral("График разброса результатов измерений"));
     HelpRed->setAccessibleName(QStringLiteral("Справка и сведения о программе"));
     Image1->setAccessibleName(QStringLiteral("Логотип Mirelo"));

@@ -48,8 +48,9 @@ LOCKED_BY_HELP = ["Расчитать", "Обновить", "О программ
 # before and after an instrument error of 0,1 is typed.
 ITOG_FIELDS = [
     ("text", "Величина"), ("text", "Единица измерения"), ("radio button", "Δx пр"),
-    ("radio button", "класс точности K, %"), ("text", "Δx пр"), ("text", "класс точности K, %"),
-    ("text", "предел измерений A"), ("text", "Выполнил(а)"), ("text", "Группа"),
+    ("radio button", "Класс точности K, %"), ("text", "Погрешность прибора Δx пр"),
+    ("text", "Класс точности K, %"), ("text", "Предел измерений A"), ("text", "Выполнил(а)"),
+    ("text", "Группа"),
     ("text", "Решение"),
 ]
 ITOG_LINE = "x = (1,60 ± 0,17);  ε = 11 %;  p = 0,90"
@@ -559,10 +560,10 @@ def check_itog(s, frame):
     for key in ("Tab", "Tab", "Tab"):
         xdo("key", "--delay", "30", key)
         s.wait_for(lambda: False, 0.1)
-    instrument = find(frame, "text", "Δx пр")
+    instrument = find(frame, "text", "Погрешность прибора Δx пр")
     s.check(instrument is not None and bool(
         s.wait_for(lambda: has_state(instrument, pyatspi.STATE_FOCUSED), 3)),
-        "Tab, Tab, Tab reach the field 'Δx пр'")
+        "Tab, Tab, Tab reach the field 'Погрешность прибора Δx пр'")
     xdo("type", "--delay", "30", "0,1")
     changed = s.wait_for(lambda: find(frame, "label", ITOG_LINE_WITH_INSTRUMENT), 5)
     s.check(changed is not None, f"typed 0,1: final line '{ITOG_LINE_WITH_INSTRUMENT}'")
