@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -97,7 +98,11 @@ QString lowerFirst(const QString &text) {
 QString positionText(const QByteArray &bytes, qsizetype offset) {
     int line = 1;
     int column = 1;
-    for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
+    offset = std::min(offset, bytes.size());
+    // The column of the character the byte is part of.
+    while (offset > 0 && offset < bytes.size() && (bytes.at(offset) & 0xC0) == 0x80)
+        --offset;
+    for (qsizetype i = 0; i < offset; ++i) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
         if (b == '\n') {
             ++line;
@@ -148,11 +153,11 @@ std::optional<qsizetype> invalidUtf8(const QByteArray &bytes) {
 QString parseErrorText(QJsonParseError::ParseError error) {
     switch (error) {
     case QJsonParseError::UnterminatedObject:
-        return QStringLiteral("объект не закрыт «}»");
+        return QStringLiteral("после значения нет ни запятой, ни «}»");
     case QJsonParseError::MissingNameSeparator:
         return QStringLiteral("после имени поля нет двоеточия");
     case QJsonParseError::UnterminatedArray:
-        return QStringLiteral("список не закрыт «]»");
+        return QStringLiteral("после значения нет ни запятой, ни «]»");
     case QJsonParseError::MissingValueSeparator:
         return QStringLiteral("между значениями нет запятой");
     case QJsonParseError::IllegalValue:
@@ -168,7 +173,7 @@ QString parseErrorText(QJsonParseError::ParseError error) {
     case QJsonParseError::UnterminatedString:
         return QStringLiteral("текст не закрыт кавычкой");
     case QJsonParseError::MissingObject:
-        return QStringLiteral("ожидается объект");
+        return QStringLiteral("после запятой нет значения");
     case QJsonParseError::DeepNesting:
         return QStringLiteral("слишком глубокая вложенность");
     case QJsonParseError::DocumentTooLarge:
@@ -345,10 +350,18 @@ QJsonObject documentOf(QByteArray bytes, const QString &fileName) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        // Qt's offset lies just past the character where parsing stopped.
-        const qsizetype at = std::max<qsizetype>(0, error.offset - 1);
-        fail(QStringLiteral("ошибка JSON (%1): %2")
-                 .arg(positionText(bytes, at), parseErrorText(error.error)));
+        if (bytes.trimmed().isEmpty())
+            fail(QStringLiteral("файл пуст"));
+        // Qt's offset lies just past the character that stopped the parser, except where a
+        // number or the document ended before it; a file cut short is shown at its end.
+        const bool cut = error.offset >= bytes.size();
+        const bool exact = error.error == QJsonParseError::IllegalNumber ||
+                           error.error == QJsonParseError::GarbageAtEnd;
+        const qsizetype at = cut     ? bytes.size()
+                             : exact ? error.offset
+                                     : std::max(0, error.offset - 1);
+        const QString what = cut ? QStringLiteral("файл обрывается") : parseErrorText(error.error);
+        fail(QStringLiteral("ошибка JSON (%1): %2").arg(positionText(bytes, at), what));
     }
     if (!document.isObject())
         fail(QStringLiteral("это не работа Mirelo: в файле не объект JSON"));
