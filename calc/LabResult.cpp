@@ -298,16 +298,21 @@ LabResult LabResultOf(const Calculation &c, const LabInputs &inputs) {
     r.ruleText = r.instrumentGiven ? ruleSentence(r.total.rule)
                                    : QStringLiteral("погрешность прибора не указана: Δx = Δx сл");
 
-    if (r.rounded.zeroError) {
-        r.finalLine = withUnit(r.name + QStringLiteral(" = ") + r.meanText, r.unit) +
-                      QStringLiteral(";  ") + ZeroErrorText;
-    } else {
-        r.finalLine = withUnit(r.name + QStringLiteral(" = ") + r.rounded.text, r.unit) +
-                      QStringLiteral(";  ε = ") +
-                      (r.relative.defined ? r.relative.text
-                                          : QStringLiteral("не определена (среднее равно нулю)")) +
-                      QStringLiteral(";  p = ") + r.probability;
-    }
+    r.finalLine = FinalLine(r.name, r.unit, r.meanText, r.rounded, r.relative, r.probability);
     r.solution = solutionOf(c, r);
     return r;
+}
+
+QString FinalLine(const QString &name, const QString &unit, const QString &meanText,
+                  const RoundedResult &rounded, const RelativeError &relative,
+                  const QString &probability, const QString &zeroErrorText) {
+    if (rounded.zeroError)
+        return withUnit(name + QStringLiteral(" = ") + meanText, unit) + QStringLiteral(";  ") +
+               zeroErrorText;
+    QString line =
+        withUnit(name + QStringLiteral(" = ") + rounded.text, unit) + QStringLiteral(";  ε = ") +
+        (relative.defined ? relative.text : QStringLiteral("не определена (среднее равно нулю)"));
+    if (!probability.isEmpty())
+        line += QStringLiteral(";  p = ") + probability;
+    return line;
 }

@@ -143,3 +143,10 @@ LabResult LabResultOf(const Calculation &calculation, const LabInputs &inputs);
 // The message a result shows in place of a rounded result when Δx = 0.
 inline const QString ZeroErrorText =
     QStringLiteral("погрешность равна нулю: укажите погрешность прибора");
+
+// The final line: "<name> = <rounded> <unit>;  ε = <ε>;  p = <probability>", the unit left out
+// when empty and "p" when `probability` is empty. With Δx = 0 nothing is rounded: the line is
+// "<name> = <meanText> <unit>;  <zeroErrorText>".
+QString FinalLine(const QString &name, const QString &unit, const QString &meanText,
+                  const RoundedResult &rounded, const RelativeError &relative,
+                  const QString &probability, const QString &zeroErrorText = ZeroErrorText);

@@ -43,6 +43,13 @@ double StudentCoefficient(int probabilityItem, int rowCount) {
     return table[static_cast<std::size_t>(rowCount - 4)][static_cast<std::size_t>(probabilityItem)];
 }
 
+QString ReadingCountMessage(qsizetype count) {
+    return QStringLiteral("Нужно от %1 до %2 показаний, получено %3")
+        .arg(MinReadings)
+        .arg(MaxReadings)
+        .arg(count);
+}
+
 const QStringList &ProbabilityTexts() {
     static const QStringList texts{QStringLiteral("0,90"), QStringLiteral("0,95"),
                                    QStringLiteral("0,99")};

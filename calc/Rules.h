@@ -10,6 +10,9 @@
 constexpr int MinReadings = 3;
 constexpr int MaxReadings = 10;
 
+// What a count of readings outside 3..10 is told: "Нужно от 3 до 10 показаний, получено 2".
+QString ReadingCountMessage(qsizetype count);
+
 // The confidence probabilities offered, as the list shows them; item 0 is the default.
 const QStringList &ProbabilityTexts();
 

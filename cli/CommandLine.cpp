@@ -234,10 +234,7 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     if (readings.size() > MaxReadings)
         return fail(Failure, tooMany());
     if (readings.size() < MinReadings)
-        return fail(Failure, QStringLiteral("Нужно от %1 до %2 показаний, получено %3.")
-                                 .arg(MinReadings)
-                                 .arg(MaxReadings)
-                                 .arg(readings.size()));
+        return fail(Failure, WithFullStop(ReadingCountMessage(readings.size())));
     // The window's table has a header row above the readings.
     const double student = StudentCoefficient(item, static_cast<int>(readings.size()) + 1);
     const Calculation c = Calculate(readings, student, Stage::Errors);
