@@ -8,7 +8,7 @@
 namespace {
 
 [[noreturn]] void invalidText(const std::string &text) {
-    throw EConvertError("'" + text + "' - неверное дробное значение");
+    throw EConvertError(text);
 }
 
 bool isDigit(char c) {

@@ -82,7 +82,7 @@ QString superscript(int n) {
 long double nonNegative(const QString &text) {
     const long double value = StrToFloat(text.toStdString());
     if (value < 0.0L)
-        throw EConvertError("'" + text.toStdString() + "' - неверное дробное значение");
+        throw EConvertError(text.toStdString());
     return value;
 }
 

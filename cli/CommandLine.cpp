@@ -295,7 +295,7 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     try {
         c.rethrow();
     } catch (const std::exception &e) {
-        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+        return fail(Failure, WithFullStop(ShownMessage(e)));
     }
     const QString out = output(format, ProbabilityTexts().at(item), readings, c);
     if (!labInputs)
@@ -305,7 +305,7 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     try {
         return print(labOutput(format, out, LabResultOf(c, inputs)));
     } catch (const std::exception &e) {
-        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+        return fail(Failure, WithFullStop(ShownMessage(e)));
     }
 }
 
