@@ -65,6 +65,11 @@ Calculation Calculate(const QStringList &readings, double student, Stage stage) 
         out.digits = p;
         out.mean = NumberText(mean, p);
         out.meanValue = mean;
+        out.firstReading = values.front();
+        out.equalReadings = std::all_of(values.cbegin(), values.cend(),
+                                        [&](long double v) { return v == values.front(); });
+        for (const long double value : values)
+            out.largestReading = std::max(out.largestReading, std::fabs(value));
         out.reached = Calculation::Mean;
 
         std::vector<double> deviations;

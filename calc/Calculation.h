@@ -73,6 +73,11 @@ struct Calculation {
     // before it is written as text, in extended precision.
     double sumOfSquares = 0.0;
     long double randomError = 0.0L;
+    // The readings as read, set with the mean: whether they are all equal (then the first is
+    // their mean, exactly), and the largest magnitude among them.
+    bool equalReadings = false;
+    long double firstReading = 0.0L;
+    long double largestReading = 0.0L;
 
     bool has(Part part) const { return reached >= part; }
     void rethrow() const {

@@ -8,7 +8,7 @@
 namespace {
 
 [[noreturn]] void invalidText(const std::string &text) {
-    throw EConvertError("'" + text + "' - неверное дробное значение");
+    throw EConvertError(text);
 }
 
 bool isDigit(char c) {
@@ -101,6 +101,51 @@ long double StrToFloat(const std::string &text) {
     return negative ? -value : value;
 }
 
+DecimalDigits ExpansionOf(long double value) {
+    DecimalDigits out;
+    if (value == 0.0L)
+        return out;
+    // "d.ddddddddddddddddde±x": 18 significant digits, rounded to nearest, ties to even.
+    char expansion[64];
+    std::snprintf(expansion, sizeof expansion, "%.17Le", std::fabs(value));
+    out.digits.reserve(19);
+    const char *c = expansion;
+    for (; *c != 'e'; ++c) {
+        if (isDigit(*c))
+            out.digits.push_back(*c);
+    }
+    out.exponent = std::atoi(c + 1) + 1;
+    return out;
+}
+
+void RoundAtPlace(DecimalDigits &x, int place) {
+    if (x.zero())
+        return;
+    const long kept = static_cast<long>(x.exponent) - place;
+    if (kept < 0) {
+        x.digits.clear();
+        return;
+    }
+    const auto keep = static_cast<std::size_t>(kept);
+    if (keep >= x.digits.size()) {
+        x.digits.append(keep - x.digits.size(), '0');
+        return;
+    }
+    const bool roundUp = x.digits[keep] >= '5';
+    x.digits.resize(keep);
+    if (!roundUp)
+        return;
+    std::size_t k = keep;
+    while (k > 0 && x.digits[k - 1] == '9')
+        x.digits[--k] = '0';
+    if (k == 0) {
+        x.digits.insert(x.digits.begin(), '1');
+        ++x.exponent;
+    } else {
+        ++x.digits[k - 1];
+    }
+}
+
 std::string FloatToStrF(long double value, TFloatFormat, int precision, int) {
     if (std::isnan(value))
         return "NAN";
@@ -110,34 +155,11 @@ std::string FloatToStrF(long double value, TFloatFormat, int precision, int) {
         return "0";
 
     const int p = precision < 2 ? 2 : (precision > 18 ? 18 : precision);
-
-    // "d.ddddddddddddddddde±x": 18 significant digits, rounded to nearest, ties to even.
-    char expansion[64];
-    std::snprintf(expansion, sizeof expansion, "%.17Le", std::fabs(value));
-    std::string digits;
-    digits.reserve(18);
-    const char *c = expansion;
-    for (; *c != 'e'; ++c) {
-        if (isDigit(*c))
-            digits.push_back(*c);
-    }
-    int decimalExponent = std::atoi(c + 1) + 1;
-
+    DecimalDigits x = ExpansionOf(value);
     // Half away from zero on the 18 digits.
-    const bool roundUp = digits[static_cast<std::size_t>(p)] >= '5';
-    digits.resize(static_cast<std::size_t>(p));
-    if (roundUp) {
-        int k = p - 1;
-        while (k >= 0 && digits[static_cast<std::size_t>(k)] == '9')
-            digits[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0) {
-            digits.resize(1);
-            digits[0] = '1';
-            ++decimalExponent;
-        } else {
-            ++digits[static_cast<std::size_t>(k)];
-        }
-    }
+    RoundAtPlace(x, x.exponent - p);
+    std::string &digits = x.digits;
+    const int decimalExponent = x.exponent;
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 

@@ -14,6 +14,9 @@
 //   while the value has at most p integer digits and is at least 0,0001, else d,dddE-x.
 //   `digits` (the minimum exponent width) is accepted and ignored, as the program passes 0.
 // FloatToStr: FloatToStrF with precision 15.
+//
+// DecimalDigits, ExpansionOf, RoundAtPlace: the digit engine under FloatToStrF, shared with
+// the lab result's rounding so that both start from the same 18 digits and carry alike.
 
 #include "calc/Errors.h"
 
@@ -25,3 +28,19 @@ long double StrToFloat(const std::string &text);
 std::string FloatToStrF(long double value, TFloatFormat format, int precision, int digits);
 std::string FloatToStr(long double value);
 std::string IntToStr(long long n);
+
+// |value| = 0,d₁d₂…dₖ · 10^exponent with d₁ ≠ 0; no digits for zero.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+
+    bool zero() const { return digits.empty(); }
+};
+
+// The 18 significant digits of |value| (finite), rounded to nearest, ties to even.
+DecimalDigits ExpansionOf(long double value);
+
+// x rounded half away from zero at the place 10^place: its digits run down to that place
+// (zeros added past their end), a carry out of the first digit raises the exponent by one and
+// adds a digit, and a value below half a unit of the place becomes zero.
+void RoundAtPlace(DecimalDigits &x, int place);

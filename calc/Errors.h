@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+class QString;
 
 class EMireloError : public std::exception {
 public:
@@ -16,10 +19,19 @@ private:
     std::string m_message;
 };
 
-// A text that is not a number by the reading rules.
+// A text that is not a number by the reading rules. The text is kept as it was given; the
+// message quotes it whole, and whoever shows the message may quote it shorter.
 class EConvertError : public EMireloError {
 public:
-    using EMireloError::EMireloError;
+    explicit EConvertError(std::string text)
+        : EMireloError("'" + text + Unreadable), m_text(std::move(text)) {}
+    const std::string &text() const noexcept { return m_text; }
+
+    // What follows the quoted text in the message.
+    static constexpr const char *Unreadable = "' - неверное дробное значение";
+
+private:
+    std::string m_text;
 };
 
 // A non-zero value divided by zero.
@@ -44,4 +56,22 @@ public:
 class ENoProbability : public EMireloError {
 public:
     ENoProbability() : EMireloError("Выберите доверительную вероятность: 0,90, 0,95 или 0,99") {}
+};
+
+// A copy or a report asked for before any result.
+class ENoResults : public EMireloError {
+public:
+    ENoResults() : EMireloError("Результатов пока нет: нажмите «Расчитать»") {}
+};
+
+// A copy or a report asked for after the table changed without a new calculation.
+class EReadingsChanged : public EMireloError {
+public:
+    EReadingsChanged() : EMireloError("Показания изменились после расчёта: нажмите «Расчитать»") {}
+};
+
+// A file that could not be written completely: "Не удалось записать файл «path»: reason".
+class EWriteError : public EMireloError {
+public:
+    EWriteError(const QString &path, const QString &reason);
 };

@@ -4,62 +4,16 @@
 #include "calc/Errors.h"
 #include "calc/Rules.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// |value| = 0.d1…d18 × 10^exponent, the digits the general format starts from.
-struct Expansion {
-    bool zero = true;
-    std::string digits;
-    int exponent = 0;
-};
-
-Expansion expansionOf(long double value) {
-    Expansion out;
-    if (value == 0.0L)
-        return out;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
-    const char *c = text;
-    for (; *c != 'e'; ++c) {
-        if (*c >= '0' && *c <= '9')
-            out.digits.push_back(*c);
-    }
-    out.zero = false;
-    out.exponent = std::atoi(c + 1) + 1;
-    return out;
-}
-
-// The expansion rounded half away from zero at the place 10^place: the integer N of
-// N × 10^place, as digits without leading zeros ("0" for zero).
-std::string roundAt(const Expansion &x, int place) {
-    if (x.zero)
-        return "0";
-    const int keep = x.exponent - place;
-    if (keep < 0)
-        return "0";
-    std::string kept = keep <= 18
-                           ? x.digits.substr(0, static_cast<std::size_t>(keep))
-                           : x.digits + std::string(static_cast<std::size_t>(keep - 18), '0');
-    if (keep < 18 && x.digits[static_cast<std::size_t>(keep)] >= '5') {
-        int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
-            kept[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[static_cast<std::size_t>(k)];
-    }
-    const std::size_t first = kept.find_first_not_of('0');
-    return first == std::string::npos ? "0" : kept.substr(first);
-}
-
-// N × 10^scale with a decimal comma, for scale ≤ 0; trailing zeros stay.
-QString decimalText(std::string n, int scale) {
+// A rounded value N · 10^place as written, for scale = place − exponent ≤ 0: its digits with
+// a decimal comma, trailing zeros kept ("0" for zero).
+QString decimalText(const DecimalDigits &rounded, int scale) {
+    std::string n = rounded.zero() ? std::string("0") : rounded.digits;
     const auto fraction = static_cast<std::size_t>(-scale);
     if (fraction == 0)
         return QString::fromStdString(n);
@@ -79,10 +33,136 @@ QString superscript(int n) {
     return out;
 }
 
+QString powerOfTen(int exponent) {
+    return exponent != 0 ? QStringLiteral("·10") + superscript(exponent) : QString();
+}
+
+// Fixed notation while the last digit's place is 10⁻⁴ to 10⁰.
+bool needsStandardForm(int place) {
+    return place < -4 || place > 0;
+}
+
+// A general-format text with its power of ten as the course writes it: 1,5E-5 → 1,5·10⁻⁵.
+QString withPowerOfTen(const QString &text) {
+    const qsizetype e = text.indexOf(u'E');
+    if (e < 0)
+        return text;
+    return text.left(e) + powerOfTen(text.mid(e + 1).toInt());
+}
+
+// A number of the lab result: the general format's digits, never its E.
+QString numberText(long double value, int precision) {
+    return withPowerOfTen(NumberText(value, precision));
+}
+
+// |value| with `count` significant digits, rounded half away from zero: the digits and the
+// place of the last. A carry out of the first digit keeps `count` digits and moves the place
+// up (0,096 → 0,1).
+struct Significant {
+    DecimalDigits rounded;
+    int place = 0;
+};
+
+Significant significantOf(const DecimalDigits &expansion, int count) {
+    Significant out{expansion, expansion.exponent - count};
+    RoundAtPlace(out.rounded, out.place);
+    if (static_cast<int>(out.rounded.digits.size()) > count) {
+        out.rounded.digits.resize(static_cast<std::size_t>(count));
+        ++out.place;
+    }
+    return out;
+}
+
+// |value| as a text with `precision` significant digits shows it, as digits.
+DecimalDigits shownDigits(long double value, int precision) {
+    DecimalDigits x = ExpansionOf(value);
+    if (!x.zero())
+        RoundAtPlace(x, x.exponent - precision);
+    return x;
+}
+
+// a < b: -1, a = b: 0, a > b: 1, for non-negative decimals.
+int compareDigits(const DecimalDigits &a, const DecimalDigits &b) {
+    if (a.zero() || b.zero())
+        return a.zero() == b.zero() ? 0 : (a.zero() ? -1 : 1);
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent ? -1 : 1;
+    const std::size_t n = std::max(a.digits.size(), b.digits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char da = i < a.digits.size() ? a.digits[i] : '0';
+        const char db = i < b.digits.size() ? b.digits[i] : '0';
+        if (da != db)
+            return da < db ? -1 : 1;
+    }
+    return 0;
+}
+
+bool atLeastTenTimes(const DecimalDigits &a, DecimalDigits b) {
+    if (!b.zero())
+        ++b.exponent;
+    return compareDigits(a, b) >= 0;
+}
+
+ErrorRule ruleOfShown(const DecimalDigits &random, const DecimalDigits &instrument) {
+    if (atLeastTenTimes(random, instrument))
+        return ErrorRule::Random;
+    if (atLeastTenTimes(instrument, random))
+        return ErrorRule::Instrument;
+    return ErrorRule::Quadrature;
+}
+
+// The significant digits of Δx сл, Δx пр and Δx in the solution: the fewest, from three, with
+// which the numbers written give the case of the tenfold rule and the first digit of Δx that
+// the values themselves give.
+int errorPrecision(const LabResult &r) {
+    const DecimalDigits total = ExpansionOf(r.total.value);
+    for (int p = 3; p < 18; ++p) {
+        if (r.instrumentGiven &&
+            ruleOfShown(shownDigits(r.random, p), shownDigits(r.instrument, p)) != r.total.rule)
+            continue;
+        if (!total.zero() && shownDigits(r.total.value, p).digits[0] != total.digits[0])
+            continue;
+        return p;
+    }
+    return 18;
+}
+
+// The significant digits of x̄ in the solution: the fewest, from the calculation's own, with
+// which the number written rounds to the same digits at the result's place as x̄ itself.
+int meanPrecision(long double mean, const RoundedResult &rounded, int start) {
+    if (rounded.zeroError)
+        return start;
+    DecimalDigits exact = ExpansionOf(mean);
+    RoundAtPlace(exact, rounded.place);
+    for (int p = start; p < 18; ++p) {
+        DecimalDigits shown = shownDigits(mean, p);
+        RoundAtPlace(shown, rounded.place);
+        if (compareDigits(shown, exact) == 0)
+            return p;
+    }
+    return 18;
+}
+
+// |mean| ≤ 10⁻¹² · largest, decided exactly: where the rounded product meets the largest
+// reading, the product's remainder says on which side the exact one lies.
+bool residueMean(long double mean, long double largest) {
+    const long double magnitude = std::fabs(mean);
+    const long double scaled = magnitude * 1e12L;
+    if (scaled != largest)
+        return scaled < largest;
+    return std::fma(magnitude, 1e12L, -scaled) <= 0.0L;
+}
+
+// A full stop reads as the comma, as in the table; the message quotes the text as typed.
 long double nonNegative(const QString &text) {
-    const long double value = StrToFloat(text.toStdString());
+    long double value = 0.0L;
+    try {
+        value = StrToFloat(QString(text).replace(u'.', u',').toStdString());
+    } catch (const EConvertError &) {
+        throw EConvertError(text.toStdString());
+    }
     if (value < 0.0L)
-        throw EConvertError("'" + text.toStdString() + "' - неверное дробное значение");
+        throw EConvertError(text.toStdString());
     return value;
 }
 
@@ -92,8 +172,13 @@ long double finite(long double value) {
     return value;
 }
 
-QString three(long double value) {
-    return NumberText(value, 3);
+// ε in percent with two significant digits, a trailing zero kept.
+QString percentText(long double percent) {
+    if (percent == 0.0L)
+        return QStringLiteral("0");
+    const Significant s = significantOf(ExpansionOf(percent), 2);
+    const int exponent = needsStandardForm(s.place) ? s.rounded.exponent - 1 : 0;
+    return decimalText(s.rounded, s.place - exponent) + powerOfTen(exponent);
 }
 
 QString ruleSentence(ErrorRule rule) {
@@ -124,22 +209,34 @@ QString withUnit(const QString &text, const QString &unit) {
 QStringList solutionOf(const Calculation &c, const LabResult &r) {
     const int n = r.readings;
     const QString indent = QStringLiteral("   ");
+    const QString student = withPowerOfTen(c.student);
     QStringList lines;
     lines << QStringLiteral(
                  "1. Среднее арифметическое n = %1 измерений: x̄ = (x₁ + x₂ + … + xₙ) / n "
                  "= %2.")
                  .arg(n)
                  .arg(r.meanText);
-    lines << QStringLiteral("2. Сумма квадратов отклонений Δxᵢ = xᵢ − x̄: Σ(Δxᵢ)² = %1; дисперсия "
-                            "S = √(Σ(Δxᵢ)² / (n(n − 1))) = √(%1 / %2) = %3.")
-                 .arg(three(c.sumOfSquares))
-                 .arg(n * (n - 1))
-                 .arg(c.dispersion);
-    lines << QStringLiteral("3. Коэффициент Стьюдента при p = %1 и n = %2: t = %3; случайная "
-                            "погрешность Δx сл = t · S = %3 · %4 = %5.")
-                 .arg(r.probability)
-                 .arg(n)
-                 .arg(c.student, c.dispersion, r.randomText);
+    if (r.equalReadings) {
+        lines << QStringLiteral("2. Все показания равны, их отклонения Δxᵢ = xᵢ − x̄ равны нулю: "
+                                "Σ(Δxᵢ)² = 0; дисперсия S = 0.");
+        lines << QStringLiteral("3. Коэффициент Стьюдента при p = %1 и n = %2: t = %3; случайная "
+                                "погрешность Δx сл = t · S = %3 · 0 = 0.")
+                     .arg(r.probability)
+                     .arg(n)
+                     .arg(student);
+    } else {
+        const QString dispersion = withPowerOfTen(c.dispersion);
+        lines << QStringLiteral("2. Сумма квадратов отклонений Δxᵢ = xᵢ − x̄: Σ(Δxᵢ)² = %1; "
+                                "дисперсия S = √(Σ(Δxᵢ)² / (n(n − 1))) = √(%1 / %2) = %3.")
+                     .arg(numberText(c.sumOfSquares, 3))
+                     .arg(n * (n - 1))
+                     .arg(dispersion);
+        lines << QStringLiteral("3. Коэффициент Стьюдента при p = %1 и n = %2: t = %3; случайная "
+                                "погрешность Δx сл = t · S = %3 · %4 = %5.")
+                     .arg(r.probability)
+                     .arg(n)
+                     .arg(student, dispersion, r.randomText);
+    }
     if (!r.instrumentGiven) {
         lines << indent + capitalized(r.ruleText) +
                      QStringLiteral(" = %1.").arg(withUnit(r.totalText, r.unit));
@@ -163,6 +260,10 @@ QStringList solutionOf(const Calculation &c, const LabResult &r) {
         lines << QStringLiteral("4. Относительная погрешность: ε = Δx / |x̄| · 100 % = %1 / %2 · "
                                 "100 % = %3.")
                      .arg(r.totalText, magnitudeText(r.meanText), r.relative.text);
+    } else if (r.mean != 0.0L) {
+        lines << QStringLiteral("4. Относительная погрешность не определена: среднее равно нулю "
+                                "— |x̄| не больше 10⁻¹² наибольшего |xᵢ|, это остаток "
+                                "округлений.");
     } else {
         lines << QStringLiteral("4. Относительная погрешность не определена: среднее равно нулю.");
     }
@@ -170,15 +271,14 @@ QStringList solutionOf(const Calculation &c, const LabResult &r) {
         lines << QStringLiteral("5. Погрешность равна нулю, округлять результат не до чего: "
                                 "укажите погрешность прибора.");
     } else {
-        const QString power = r.rounded.exponent != 0
-                                  ? QStringLiteral("·10") + superscript(r.rounded.exponent)
-                                  : QString();
-        lines << (r.rounded.digits == 2
-                      ? QStringLiteral("5. Первая значащая цифра погрешности 1 или 2: её округляют "
-                                       "до двух значащих цифр, Δx ≈ %1;")
-                      : QStringLiteral(
-                            "5. Погрешность округляют до одной значащей цифры: Δx ≈ %1;"))
-                     .arg(withUnit(r.rounded.error + power, r.unit));
+        const QString power = powerOfTen(r.rounded.exponent);
+        const QString digits =
+            r.rounded.digits == 2
+                ? QStringLiteral("%1, это 1 или 2: её округляют до двух значащих цифр")
+                : QStringLiteral("%1: её округляют до одной значащей цифры");
+        lines << QStringLiteral("5. Первая значащая цифра погрешности Δx = %1 — %2, Δx ≈ %3;")
+                     .arg(withUnit(r.totalText, r.unit), digits.arg(r.rounded.firstDigit),
+                          withUnit(r.rounded.error + power, r.unit));
         lines << indent + QStringLiteral("среднее округляют до того же разряда: x̄ ≈ %1.")
                               .arg(withUnit(r.rounded.mean + power, r.unit));
     }
@@ -221,46 +321,39 @@ TotalError TotalErrorOf(long double random, long double instrument) {
     return {std::sqrt(squares), ErrorRule::Quadrature};
 }
 
-RelativeError RelativeErrorOf(long double total, long double mean) {
+RelativeError RelativeErrorOf(long double total, long double mean, long double largestReading) {
     RelativeError out;
-    if (mean == 0.0L) {
-        out.text = QStringLiteral("не определена: среднее равно нулю");
+    if (residueMean(mean, largestReading)) {
+        out.text = UndefinedRelativeError;
         return out;
     }
     out.defined = true;
     out.percent = finite(finite(total / std::fabs(mean)) * 100.0L);
-    out.text = NumberText(out.percent, 2) + QStringLiteral(" %");
+    out.text = percentText(out.percent) + QStringLiteral(" %");
     return out;
 }
 
 RoundedResult RoundResult(long double mean, long double error) {
     RoundedResult out;
-    const Expansion e = expansionOf(error);
-    if (e.zero) {
+    const DecimalDigits e = ExpansionOf(error);
+    if (e.zero()) {
         out.zeroError = true;
         return out;
     }
-    const int kept = e.digits[0] == '1' || e.digits[0] == '2' ? 2 : 1;
-    int place = e.exponent - kept;
-    std::string errorDigits = roundAt(e, place);
-    if (static_cast<int>(errorDigits.size()) > kept) {
-        errorDigits.resize(static_cast<std::size_t>(kept));
-        ++place;
-    }
-    const std::string meanDigits = roundAt(expansionOf(mean), place);
-    const QString sign = mean < 0.0L && meanDigits != "0" ? QStringLiteral("-") : QString();
-    out.place = place;
-    out.digits = kept;
-    out.standardForm = place < -4 || place > 0;
-    if (out.standardForm) {
-        const std::string &lead = meanDigits != "0" ? meanDigits : errorDigits;
-        out.exponent = static_cast<int>(lead.size()) - 1 + place;
-    }
-    out.mean = sign + decimalText(meanDigits, place - out.exponent);
-    out.error = decimalText(errorDigits, place - out.exponent);
-    out.text = u'(' + out.mean + QStringLiteral(" ± ") + out.error + u')';
-    if (out.exponent != 0)
-        out.text += QStringLiteral("·10") + superscript(out.exponent);
+    out.firstDigit = e.digits[0] - '0';
+    out.digits = out.firstDigit <= 2 ? 2 : 1;
+    const Significant rounded = significantOf(e, out.digits);
+    out.place = rounded.place;
+    DecimalDigits m = ExpansionOf(mean);
+    RoundAtPlace(m, out.place);
+    const QString sign = mean < 0.0L && !m.zero() ? QStringLiteral("-") : QString();
+    out.standardForm = needsStandardForm(out.place);
+    if (out.standardForm)
+        out.exponent = (m.zero() ? rounded.rounded.exponent : m.exponent) - 1;
+    out.mean = sign + decimalText(m, out.place - out.exponent);
+    out.error = decimalText(rounded.rounded, out.place - out.exponent);
+    out.text =
+        u'(' + out.mean + QStringLiteral(" ± ") + out.error + u')' + powerOfTen(out.exponent);
     return out;
 }
 
@@ -275,8 +368,8 @@ LabResult LabResultOf(const Calculation &c, const LabInputs &inputs) {
     r.instrumentForm = inputs.instrument.form;
     r.instrument = InstrumentErrorFrom(inputs.instrument);
     if (r.instrumentGiven && r.instrumentForm == InstrumentInput::ClassAndLimit) {
-        r.classText = NumberText(nonNegative(inputs.instrument.accuracyClass), 15);
-        r.limitText = NumberText(nonNegative(inputs.instrument.limit), 15);
+        r.classText = numberText(nonNegative(inputs.instrument.accuracyClass), 15);
+        r.limitText = numberText(nonNegative(inputs.instrument.limit), 15);
     }
     if (!c.has(Calculation::Absolute)) {
         r.missing = QStringLiteral("Сначала выполните расчёт: введите не менее трёх результатов "
@@ -285,16 +378,20 @@ LabResult LabResultOf(const Calculation &c, const LabInputs &inputs) {
     }
     r.available = true;
     r.readings = static_cast<int>(c.deviations.size());
-    r.mean = c.meanValue;
-    r.random = c.randomError;
+    // Equal readings have no random error: what the arithmetic leaves of their deviations is
+    // its own rounding, not a scatter of the readings.
+    r.equalReadings = c.equalReadings;
+    r.mean = r.equalReadings ? c.firstReading : static_cast<long double>(c.meanValue);
+    r.random = r.equalReadings ? 0.0L : c.randomError;
     r.total = TotalErrorOf(r.random, r.instrument);
-    r.relative = RelativeErrorOf(r.total.value, r.mean);
+    r.relative = RelativeErrorOf(r.total.value, r.mean, c.largestReading);
     r.rounded = RoundResult(r.mean, r.total.value);
 
-    r.meanText = c.mean;
-    r.randomText = c.absolute;
-    r.instrumentText = three(r.instrument);
-    r.totalText = r.total.rule == ErrorRule::Random ? r.randomText : three(r.total.value);
+    r.meanText = numberText(r.mean, meanPrecision(r.mean, r.rounded, std::min(c.digits, 18)));
+    const int precision = errorPrecision(r);
+    r.randomText = numberText(r.random, precision);
+    r.instrumentText = numberText(r.instrument, precision);
+    r.totalText = numberText(r.total.value, precision);
     r.ruleText = r.instrumentGiven ? ruleSentence(r.total.rule)
                                    : QStringLiteral("погрешность прибора не указана: Δx = Δx сл");
 
@@ -309,9 +406,10 @@ QString FinalLine(const QString &name, const QString &unit, const QString &meanT
     if (rounded.zeroError)
         return withUnit(name + QStringLiteral(" = ") + meanText, unit) + QStringLiteral(";  ") +
                zeroErrorText;
-    QString line =
-        withUnit(name + QStringLiteral(" = ") + rounded.text, unit) + QStringLiteral(";  ε = ") +
-        (relative.defined ? relative.text : QStringLiteral("не определена (среднее равно нулю)"));
+    QString line = withUnit(name + QStringLiteral(" = ") + rounded.text, unit) +
+                   QStringLiteral(";  ") +
+                   (relative.defined ? QStringLiteral("ε = ") + relative.text
+                                     : QStringLiteral("ε ") + relative.text);
     if (!probability.isEmpty())
         line += QStringLiteral(";  p = ") + probability;
     return line;

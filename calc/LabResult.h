@@ -6,7 +6,9 @@
 //
 // Rounding is decimal: a value is first written with 18 significant digits exactly as the
 // general format does (round to nearest, ties to even), and those digits are then rounded
-// half away from zero as digit strings, never by scaling in floating point.
+// half away from zero as digit strings, never by scaling in floating point; the general
+// format's own digit engine (ExpansionOf, RoundAtPlace) does both. No text here uses the
+// general format's E: a power of ten is written ·10ⁿ.
 
 #include "calc/Calculation.h"
 
@@ -37,8 +39,8 @@ struct LabInputs {
     QString group;
 };
 
-// Δx пр read from its text with StrToFloat. A negative value throws the same EConvertError as
-// an unreadable text.
+// Δx пр read from its text with StrToFloat, a full stop taken for the comma. A negative value
+// throws the same EConvertError as an unreadable text, quoting the text as given.
 long double InstrumentErrorOf(const QString &text);
 // Δx пр = K · A / 100 in extended precision; K and A must read as non-negative numbers, else
 // EConvertError names the text.
@@ -65,20 +67,26 @@ TotalError TotalErrorOf(long double random, long double instrument);
 struct RelativeError {
     bool defined = false;
     long double percent = 0.0L;
-    // Two significant digits in the general format and " %", or the words saying why ε is
-    // not defined.
+    // Two significant digits, a trailing zero kept, and " %" ("2,0 %"; "6,0·10² %" where the
+    // last digit's place is beyond 10⁻⁴ to 10⁰, as in the rounded result; "0 %" for Δx = 0),
+    // or UndefinedRelativeError.
     QString text;
 };
 
-// ε = Δx / |x̄| · 100 %. A mean of zero leaves ε undefined instead of dividing by zero.
-RelativeError RelativeErrorOf(long double total, long double mean);
+inline const QString UndefinedRelativeError = QStringLiteral("не определена: среднее равно нулю");
+
+// ε = Δx / |x̄| · 100 %. A mean of at most 10⁻¹² of the largest reading's magnitude, zero
+// included, is what the arithmetic leaves of a mean of zero: ε is then undefined.
+RelativeError RelativeErrorOf(long double total, long double mean, long double largestReading);
 
 struct RoundedResult {
     // Δx = 0: nothing to round to; the texts below are then empty.
     bool zeroError = false;
     // The place (power of ten) of the error's last kept digit.
     int place = 0;
-    // Significant digits the error keeps: 2 when its first digit is 1 or 2, else 1.
+    // The error's first significant digit, and the significant digits it keeps: 2 when that
+    // digit is 1 or 2, else 1.
+    int firstDigit = 0;
     int digits = 0;
     // The common power of ten of the standard form; 0 in fixed notation.
     int exponent = 0;
@@ -110,6 +118,8 @@ struct LabResult {
     QString group;
     int readings = 0;
 
+    // All readings equal as read: no random error, and x̄ is the reading.
+    bool equalReadings = false;
     bool instrumentGiven = false;
     InstrumentInput::Form instrumentForm = InstrumentInput::Direct;
     long double instrument = 0.0L;
@@ -119,8 +129,11 @@ struct LabResult {
     RelativeError relative;
     RoundedResult rounded;
 
-    // Texts: the result list's where the window shows the number, else three significant
-    // digits.
+    // Texts, each written once at one precision for the final line, the solution and every
+    // output: x̄ with the calculation's significant digits, or more where those would round to
+    // other digits at the result's place; the three errors with three significant digits, or
+    // as many more as it takes for their texts to show the case of the tenfold rule and the
+    // first digit of Δx that the values give.
     QString meanText;
     QString randomText;
     QString instrumentText;

@@ -87,10 +87,12 @@ QString ShownReading(const QString &text) {
     return shown.replace(QChar(u'\0'), QChar(u'\u2400'));
 }
 
-QString ShownMessage(const QString &message) {
-    static const QString unreadable = QStringLiteral("' - неверное дробное значение");
-    if (!message.startsWith(u'\'') || !message.endsWith(unreadable))
-        return QString(message).replace(QChar(u'\0'), QChar(u'\u2400'));
-    const QString quoted = message.mid(1, message.size() - 1 - unreadable.size());
-    return u'\'' + ShownReading(quoted) + unreadable;
+QString ShownMessage(const std::exception &error) {
+    if (const auto *unreadable = dynamic_cast<const EConvertError *>(&error)) {
+        const std::string &text = unreadable->text();
+        return u'\'' +
+               ShownReading(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) +
+               QString::fromUtf8(EConvertError::Unreadable);
+    }
+    return MessageOf(error).replace(QChar(u'\0'), QChar(u'\u2400'));
 }

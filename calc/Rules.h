@@ -39,7 +39,7 @@ QString MessageOf(const std::exception &error);
 // A text quoted in a message: its first 60 characters and "…" when longer, a NUL as "␀".
 QString ShownReading(const QString &text);
 
-// A message as the program shows it, in the error box or on standard error: the reading
-// quoted in "'…' - неверное дробное значение" cut to its first 60 characters and "…" when
-// longer, so that a long reading leaves the message readable, and a NUL shown as "␀".
-QString ShownMessage(const QString &message);
+// An error's message as the program shows it, in the error box, the panel or on standard
+// error: the text of a conversion error quoted by ShownReading, so that a long reading leaves
+// the message readable, and a NUL shown as "␀".
+QString ShownMessage(const std::exception &error);

@@ -241,7 +241,7 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     try {
         c.rethrow();
     } catch (const std::exception &e) {
-        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+        return fail(Failure, WithFullStop(ShownMessage(e)));
     }
     const CalculationRecord record{readings, ProbabilityTexts().at(item), c};
     if (!labInputs)
@@ -251,7 +251,7 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     try {
         return print(output(format, record, LabFields(LabResultOf(c, inputs))));
     } catch (const std::exception &e) {
-        return fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+        return fail(Failure, WithFullStop(ShownMessage(e)));
     }
 }
 
@@ -374,6 +374,15 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     const QStringList arguments = withoutQtArguments(QCoreApplication::arguments());
     if (!parser.parse(arguments))
         return fail(UsageError, usageError(parser, arguments));
+    // An empty value would otherwise quietly mean the option was not given.
+    for (const QCommandLineOption *option :
+         {&probability, &format, &snapshot, &instrument, &accuracyClass, &limit, &name, &unit}) {
+        for (const QString &value : parser.values(*option)) {
+            if (value.trimmed().isEmpty())
+                return fail(UsageError, QStringLiteral("Пустое значение после '--%1'.")
+                                            .arg(option->names().constLast()));
+        }
+    }
     if (parser.isSet(help))
         return print(parser.helpText() + formatsHelp() + examples());
     if (parser.isSet(version))

@@ -95,11 +95,6 @@ bool writePng(QSaveFile &file, const QImage &image) {
 
 } // namespace
 
-EWriteError::EWriteError(const QString &path, const QString &reason)
-    : EMireloError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                       .arg(QDir::toNativeSeparators(path), reason)
-                       .toStdString()) {}
-
 void WritePdf(const ResultSheet &sheet, const QString &path) {
     writeFile(path, [&](QSaveFile &file) {
         QPdfWriter pdf(&file);

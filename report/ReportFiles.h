@@ -3,17 +3,12 @@
 // through a temporary file that replaces the target only once complete. A failure throws
 // EWriteError with the path and the reason in Russian.
 
+#include "calc/Errors.h"
 #include "report/ResultSheet.h"
 
 #include <QString>
 
 class QImage;
-
-// "Не удалось записать файл «path»: reason".
-class EWriteError : public EMireloError {
-public:
-    EWriteError(const QString &path, const QString &reason);
-};
 
 // The one page, A4, with the chart drawn in vector strokes.
 void WritePdf(const ResultSheet &sheet, const QString &path);

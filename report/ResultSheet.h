@@ -3,7 +3,6 @@
 // chart that plots it. The window makes it from the calculation it keeps; the report layer
 // only reads it.
 
-#include "calc/Errors.h"
 #include "calc/LabResult.h"
 #include "calc/ResultWriter.h"
 
@@ -60,15 +59,3 @@ inline const QString &SolutionTitle = Field::Solution.label;
 // The sheet of `record`: the readings with their deviations, the result list's rows, the
 // result line and the caption as far as the calculation reached. No chart.
 ResultSheet SheetOf(const CalculationRecord &record, const QDateTime &created);
-
-// A copy or a report asked for before any result.
-class ENoResults : public EMireloError {
-public:
-    ENoResults() : EMireloError("Результатов пока нет: нажмите «Расчитать»") {}
-};
-
-// A copy or a report asked for after the table changed without a new calculation.
-class EReadingsChanged : public EMireloError {
-public:
-    EReadingsChanged() : EMireloError("Показания изменились после расчёта: нажмите «Расчитать»") {}
-};

@@ -124,6 +124,7 @@ private slots:
     void json();
     void labResult_data();
     void labResult();
+    void equalReadingsHaveNoError();
     void labResultErrors_data();
     void labResultErrors();
     void help_data();
@@ -372,6 +373,24 @@ void CommandLineTest::labResult_data() {
         << QStringList{"--instrument", "0"} << 0 << QStringList{"5", "5", "5"}
         << QStringList{"0", "", ""} << "x"
         << "";
+    QTest::newRow("a full stop in --instrument is a comma")
+        << QStringList{"--instrument", "0.1"} << 0 << lab << QStringList{"0,1", "", ""} << "x"
+        << "";
+    QTest::newRow("full stops in --class and --limit are commas")
+        << QStringList{"--class", "1.5", "--limit", "2.0"} << 1 << lab
+        << QStringList{"", "1,5", "2,0"} << "x"
+        << "";
+}
+
+// Readings equal as read have no random error: without an instrument error the result says the
+// error is zero instead of rounding what the arithmetic leaves.
+void CommandLineTest::equalReadingsHaveNoError() {
+    const Run r = run({"--calc", "1,6", "1,6", "1,6", "--name", "x"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY2(
+        lines(r.out).contains(u"x = 1,6;  погрешность равна нулю: укажите погрешность прибора"_s),
+        qPrintable(r.out));
 }
 
 // The program's final line and solution, in every format, are those of the rules for the same
@@ -452,6 +471,23 @@ void CommandLineTest::labResultErrors_data() {
     QTest::newRow("both forms at once")
         << QStringList{"--instrument", "0,1", "--class", "1", "--limit", "2"} << 2
         << u"Погрешность прибора задаётся одним способом: --instrument или --class с --limit.\n"_s;
+    QTest::newRow("a bad instrument error quoted as typed")
+        << QStringList{"--instrument", "0.1.2"} << 1 << u"'0.1.2' - неверное дробное значение.\n"_s;
+    // An empty value is not the option left out.
+    QTest::newRow("an empty --instrument")
+        << QStringList{"--instrument", ""} << 2 << u"Пустое значение после '--instrument'.\n"_s;
+    QTest::newRow("an empty --class") << QStringList{"--class", "", "--limit", "2"} << 2
+                                      << u"Пустое значение после '--class'.\n"_s;
+    QTest::newRow("a --limit of spaces") << QStringList{"--class", "1", "--limit", "  "} << 2
+                                         << u"Пустое значение после '--limit'.\n"_s;
+    QTest::newRow("an empty --name")
+        << QStringList{"--name", ""} << 2 << u"Пустое значение после '--name'.\n"_s;
+    QTest::newRow("an empty --probability")
+        << QStringList{"--probability", ""} << 2 << u"Пустое значение после '--probability'.\n"_s;
+    QTest::newRow("an empty --format")
+        << QStringList{"--format", ""} << 2 << u"Пустое значение после '--format'.\n"_s;
+    QTest::newRow("an empty --unit without --calc")
+        << QStringList{"--unit", ""} << 2 << u"Пустое значение после '--unit'.\n"_s;
     QTest::newRow("a unit without --calc") << QStringList{"--unit", "мм"} << 2
                                            << u"Показания и параметры расчёта действуют только "
                                               "вместе с --calc.\n"_s;

@@ -302,7 +302,7 @@ void ItogPanelTest::zeroMeanLeavesEpsilonUndefined() {
     QCOMPARE(errors->texts, QStringList{"Нецелочисленное деление на ноль."});
     QTest::keyClick(form->DatGrid, Qt::Key_F6);
     QCOMPARE(panel()->lbFinal->text(),
-             QStringLiteral("x = (0,0 ± 1,7);  ε = не определена (среднее равно нулю);  p = 0,90"));
+             QStringLiteral("x = (0,0 ± 1,7);  ε не определена: среднее равно нулю;  p = 0,90"));
     QCOMPARE(panel()->lbRelative->text(), QStringLiteral("ε = не определена: среднее равно нулю"));
 }
 
@@ -317,9 +317,10 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel_data() {
     QTest::newRow("negative") << false << "-0,1"
                               << ""
                               << "'-0,1' - неверное дробное значение.";
-    QTest::newRow("a full stop becomes nothing else") << false << "0.1"
-                                                      << ""
-                                                      << "'0.1' - неверное дробное значение.";
+    QTest::newRow("a full stop is a comma, so two do not read")
+        << false << "0.1.2"
+        << ""
+        << "'0.1.2' - неверное дробное значение.";
     QTest::newRow("class without limit") << true << "1,5"
                                          << ""
                                          << "'' - неверное дробное значение.";

@@ -40,6 +40,11 @@ private slots:
     void badInstrumentInput();
     void relativeError_data();
     void relativeError();
+    void residueMean_data();
+    void residueMean();
+    void equalReadingsHaveNoRandomError();
+    void solutionWordsFollowItsNumbers_data();
+    void solutionWordsFollowItsNumbers();
     void finalLine_data();
     void finalLine();
     void workedSolution();
@@ -242,9 +247,9 @@ void LabResultTest::badInstrumentInput_data() {
     QTest::newRow("negative error") << direct << "-0,1"
                                     << ""
                                     << "'-0,1' - неверное дробное значение";
-    QTest::newRow("unreadable error") << direct << "0.1"
-                                      << ""
-                                      << "'0.1' - неверное дробное значение";
+    QTest::newRow("unreadable error quoted as typed") << direct << "0.1.2"
+                                                      << ""
+                                                      << "'0.1.2' - неверное дробное значение";
     QTest::newRow("negative class") << classForm << "-1"
                                     << "2"
                                     << "'-1' - неверное дробное значение";
@@ -300,15 +305,42 @@ void LabResultTest::relativeError_data() {
     QTest::newRow("half rounds away") << "0,125"
                                       << "1"
                                       << "13 %";
+    QTest::newRow("second digit kept: 2,03") << "0,0203"
+                                             << "1"
+                                             << "2,0 %";
+    QTest::newRow("trailing zero kept") << "0,02"
+                                        << "1"
+                                        << "2,0 %";
+    QTest::newRow("9,96 carries to 10") << "0,0996"
+                                        << "1"
+                                        << "10 %";
+    QTest::newRow("0,996 carries to 1,0") << "0,00996"
+                                          << "1"
+                                          << "1,0 %";
+    QTest::newRow("99,6 carries to 1,0·10²") << "0,996"
+                                             << "1"
+                                             << "1,0·10² %";
     QTest::newRow("over a hundred") << "5"
                                     << "1"
-                                    << "5E2 %";
+                                    << "5,0·10² %";
+    QTest::newRow("603") << "6,03"
+                         << "1"
+                         << "6,0·10² %";
     QTest::newRow("huge") << "5"
                           << "1E-10"
-                          << "5E12 %";
+                          << "5,0·10¹² %";
+    QTest::newRow("beyond the double range") << "2"
+                                             << "1E-400"
+                                             << "2,0·10⁴⁰² %";
+    QTest::newRow("last fixed place 10⁻⁴") << "0,000012"
+                                           << "1"
+                                           << "0,0012 %";
+    QTest::newRow("below it, standard") << "0,0000012"
+                                        << "1"
+                                        << "1,2·10⁻⁴ %";
     QTest::newRow("tiny") << "1E-9"
                           << "1"
-                          << "1E-7 %";
+                          << "1,0·10⁻⁷ %";
     QTest::newRow("zero error") << "0"
                                 << "5"
                                 << "0 %";
@@ -318,9 +350,40 @@ void LabResultTest::relativeError() {
     QFETCH(QString, total);
     QFETCH(QString, mean);
     QFETCH(QString, text);
-    const RelativeError e = RelativeErrorOf(read(total), read(mean));
+    const RelativeError e = RelativeErrorOf(read(total), read(mean), std::fabs(read(mean)));
     QVERIFY(e.defined);
     QCOMPARE(e.text, text);
+}
+
+void LabResultTest::residueMean_data() {
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("largest");
+    QTest::addColumn<bool>("defined");
+    QTest::newRow("zero") << "0"
+                          << "0" << false;
+    QTest::newRow("zero among readings") << "0"
+                                         << "5" << false;
+    QTest::newRow("exactly 10⁻¹² of the largest") << "1"
+                                                  << "1E12" << false;
+    QTest::newRow("just above 10⁻¹²") << "1,0000000000000002"
+                                      << "1E12" << true;
+    QTest::newRow("the residue of -0,001 0,001 0") << "6,9E-21"
+                                                   << "0,001" << false;
+    QTest::newRow("negative residue") << "-1E-16"
+                                      << "1,6" << false;
+    QTest::newRow("a small mean of small readings") << "1E-15"
+                                                    << "1E-14" << true;
+}
+
+// What the arithmetic leaves of a mean of zero is zero for ε.
+void LabResultTest::residueMean() {
+    QFETCH(QString, mean);
+    QFETCH(QString, largest);
+    QFETCH(bool, defined);
+    const RelativeError e = RelativeErrorOf(0.5L, read(mean), read(largest));
+    QCOMPARE(e.defined, defined);
+    if (!defined)
+        QCOMPARE(e.text, UndefinedRelativeError);
 }
 
 void LabResultTest::finalLine_data() {
@@ -351,10 +414,62 @@ void LabResultTest::finalLine_data() {
                                            << "м" << direct << "0,5"
                                            << ""
                                            << "l = (12,3 ± 0,5) м;  ε = 4,1 %;  p = 0,95";
-    QTest::newRow("equal readings, instrument error") << QStringList{"5", "5", "5"} << 2.92 << "x"
-                                                      << "В" << direct << "0,1"
-                                                      << ""
-                                                      << "x = (5,00 ± 0,10) В;  ε = 2 %;  p = 0,90";
+    QTest::newRow("equal readings, instrument error")
+        << QStringList{"5", "5", "5"} << 2.92 << "x"
+        << "В" << direct << "0,1"
+        << ""
+        << "x = (5,00 ± 0,10) В;  ε = 2,0 %;  p = 0,90";
+    // 1,6 three times leaves 2,8E-16 of arithmetic in the random error; it is not a scatter.
+    QTest::newRow("1,6 three times, no instrument error")
+        << QStringList{"1,6", "1,6", "1,6"} << 2.92 << "x"
+        << "" << direct << ""
+        << ""
+        << "x = 1,6;  погрешность равна нулю: укажите погрешность прибора";
+    QTest::newRow("1,6 three times, instrument error")
+        << QStringList{"1,6", "1,6", "1,6"} << 2.92 << "x"
+        << "" << direct << "0,01"
+        << ""
+        << "x = (1,600 ± 0,010);  ε = 0,63 %;  p = 0,90";
+    QTest::newRow("equal as read, written differently")
+        << QStringList{"2,5", "2,50", "25E-1"} << 2.92 << "x"
+        << "" << direct << ""
+        << ""
+        << "x = 2,5;  погрешность равна нулю: укажите погрешность прибора";
+    QTest::newRow("equal readings: x̄ is the reading, beyond the double's digits")
+        << QStringList{"1,00000000000000001", "1,00000000000000001", "1,00000000000000001"} << 2.92
+        << "x"
+        << "" << direct << ""
+        << ""
+        << "x = 1,00000000000000001;  погрешность равна нулю: укажите погрешность прибора";
+    QTest::newRow("a residue mean leaves ε undefined")
+        << QStringList{"-0,001", "0,001", "0"} << 2.92 << "x"
+        << "" << direct << ""
+        << ""
+        << "x = (0,0000 ± 0,0017);  ε не определена: среднее равно нулю;  p = 0,90";
+    QTest::newRow("a mean of 10⁻¹² of the largest reading")
+        << QStringList{"1E12", "-1E12", "3"} << 2.92 << "x"
+        << "" << direct << ""
+        << ""
+        << "x = (0,0 ± 1,7)·10¹²;  ε не определена: среднее равно нулю;  p = 0,90";
+    QTest::newRow("a mean of twice that, ε in the standard form")
+        << QStringList{"1E12", "-1E12", "6"} << 2.92 << "x"
+        << "" << direct << ""
+        << ""
+        << "x = (0,0 ± 1,7)·10¹²;  ε = 8,4·10¹³ %;  p = 0,90";
+    QTest::newRow("ε over a hundred percent") << QStringList{"100", "101", "10"} << 2.92 << "x"
+                                              << "" << direct << ""
+                                              << ""
+                                              << "x = (7 ± 9)·10¹;  ε = 1,3·10² %;  p = 0,90";
+    QTest::newRow("a full stop in the instrument error")
+        << exampleReadings << 2.776 << "l"
+        << "м" << direct << "0.5"
+        << ""
+        << "l = (12,3 ± 0,5) м;  ε = 4,1 %;  p = 0,95";
+    QTest::newRow("full stops in the class and the limit")
+        << exampleReadings << 2.776 << "d"
+        << "мм" << classForm << "1.5"
+        << "2.0"
+        << "d = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95";
     QTest::newRow("equal readings, no instrument error")
         << QStringList{"5", "5", "5"} << 2.92 << "x"
         << "В" << direct << ""
@@ -364,7 +479,7 @@ void LabResultTest::finalLine_data() {
         << QStringList{"-1", "0", "1"} << 2.92 << "x"
         << "" << direct << ""
         << ""
-        << "x = (0,0 ± 1,7);  ε = не определена (среднее равно нулю);  p = 0,90";
+        << "x = (0,0 ± 1,7);  ε не определена: среднее равно нулю;  p = 0,90";
     QTest::newRow("ten readings, class 0,5 on a 100 s limit")
         << QStringList{"104,0", "101,0", "107,0", "100,0", "109,0",
                        "103,0", "105,0", "102,0", "108,0", "106,0"}
@@ -394,6 +509,10 @@ void LabResultTest::finalLine() {
     const LabResult r = LabResultOf(Calculate(readings, student, Stage::Errors), inputs);
     QVERIFY(r.available);
     QCOMPARE(r.finalLine, line);
+    // Computer notation stays out of the result and its solution.
+    static const QRegularExpression eNotation(QStringLiteral("\\dE-?\\d"));
+    for (const QString &text : r.solution)
+        QVERIFY2(!eNotation.match(text).hasMatch(), qPrintable(text));
 }
 
 void LabResultTest::workedSolution() {
@@ -407,19 +526,200 @@ void LabResultTest::workedSolution() {
         "2. Сумма квадратов отклонений Δxᵢ = xᵢ − x̄: Σ(Δxᵢ)² = 0,00232; дисперсия S = √(Σ(Δxᵢ)² / "
         "(n(n − 1))) = √(0,00232 / 20) = 0,0108.",
         "3. Коэффициент Стьюдента при p = 0,95 и n = 5: t = 2,776; случайная погрешность Δx сл = "
-        "t · S = 2,776 · 0,0108 = 0,03.",
+        "t · S = 2,776 · 0,0108 = 0,0299.",
         "   Погрешность прибора по классу точности K = 1,5 % и пределу измерений A = 2: Δx пр = "
         "K · A / 100 % = 1,5 % · 2 / 100 % = 0,03 мм.",
-        "   Погрешности отличаются меньше чем в 10 раз: Δx = √(Δx сл² + Δx пр²) = √(0,03² + "
+        "   Погрешности отличаются меньше чем в 10 раз: Δx = √(Δx сл² + Δx пр²) = √(0,0299² + "
         "0,03²) = 0,0424 мм.",
         "4. Относительная погрешность: ε = Δx / |x̄| · 100 % = 0,0424 / 12,32 · 100 % = 0,34 %.",
-        "5. Погрешность округляют до одной значащей цифры: Δx ≈ 0,04 мм;",
+        "5. Первая значащая цифра погрешности Δx = 0,0424 мм — 4: её округляют до одной значащей "
+        "цифры, Δx ≈ 0,04 мм;",
         "   среднее округляют до того же разряда: x̄ ≈ 12,32 мм.",
         "   Результат: d = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95."};
     QCOMPARE(r.solution, expected);
     QCOMPARE(r.totalText, QStringLiteral("0,0424"));
     QCOMPARE(r.instrumentText, QStringLiteral("0,03"));
     QCOMPARE(r.relative.text, QStringLiteral("0,34 %"));
+}
+
+// Readings equal as read have no random error, whatever the arithmetic leaves of their
+// deviations; the result list keeps the calculation's own texts.
+void LabResultTest::equalReadingsHaveNoRandomError() {
+    const Calculation c = Calculate({"1,6", "1,6", "1,6"}, 2.92, Stage::Errors);
+    QCOMPARE(c.absolute, QStringLiteral("2,8E-16"));
+    QCOMPARE(c.mean, QStringLiteral("1,6"));
+    LabInputs inputs;
+    inputs.unit = "мм";
+    const LabResult r = LabResultOf(c, inputs);
+    QVERIFY(r.equalReadings);
+    QCOMPARE(r.random, 0.0L);
+    QCOMPARE(r.mean, read("1,6"));
+    QVERIFY(r.rounded.zeroError);
+    const QStringList expected{
+        "1. Среднее арифметическое n = 3 измерений: x̄ = (x₁ + x₂ + … + xₙ) / n = 1,6.",
+        "2. Все показания равны, их отклонения Δxᵢ = xᵢ − x̄ равны нулю: Σ(Δxᵢ)² = 0; дисперсия "
+        "S = 0.",
+        "3. Коэффициент Стьюдента при p = 0,90 и n = 3: t = 2,92; случайная погрешность Δx сл = "
+        "t · S = 2,92 · 0 = 0.",
+        "   Погрешность прибора не указана: Δx = Δx сл = 0 мм.",
+        "4. Относительная погрешность: ε = Δx / |x̄| · 100 % = 0 / 1,6 · 100 % = 0 %.",
+        "5. Погрешность равна нулю, округлять результат не до чего: укажите погрешность прибора.",
+        "   Результат: x = 1,6 мм;  погрешность равна нулю: укажите погрешность прибора."};
+    QCOMPARE(r.solution, expected);
+}
+
+namespace {
+
+// A number of the solution as an exact decimal: its significant digits and the power of ten
+// just above the first, so that comparing needs no floating point.
+struct Exact {
+    QString digits;
+    int exponent = 0;
+};
+
+Exact exactOf(QString text) {
+    static const QString superscripts = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    int power = 0;
+    if (const qsizetype at = text.indexOf(QStringLiteral("·10")); at >= 0) {
+        QString digits;
+        for (const QChar c : text.mid(at + 3))
+            digits += c == u'⁻' ? QChar(u'-')
+                                : QChar(static_cast<char16_t>(u'0' + superscripts.indexOf(c)));
+        power = digits.toInt();
+        text.truncate(at);
+    }
+    text.remove(u'-');
+    const qsizetype comma = text.indexOf(u',');
+    const int integerDigits = static_cast<int>(comma < 0 ? text.size() : comma);
+    text.remove(u',');
+    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (first < 0)
+        return {};
+    QString digits = text.mid(first);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return {digits, integerDigits - static_cast<int>(first) + power};
+}
+
+int compareExact(const Exact &a, const Exact &b) {
+    if (a.digits.isEmpty() || b.digits.isEmpty())
+        return b.digits.isEmpty() - a.digits.isEmpty();
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent ? -1 : 1;
+    const int order = QString::compare(a.digits, b.digits);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool atLeastTenTimes(const Exact &a, Exact b) {
+    ++b.exponent;
+    return compareExact(a, b) >= 0;
+}
+
+// A fixed-notation text rounded half away from zero to `decimals` places, by its digits.
+QString roundedText(const QString &text, int decimals) {
+    const bool negative = text.startsWith(u'-');
+    QString digits = text.mid(negative ? 1 : 0);
+    qsizetype comma = digits.indexOf(u',');
+    if (comma < 0) {
+        comma = digits.size();
+        digits += u',';
+    }
+    digits += QString(decimals + 1, u'0');
+    QString kept = digits.left(comma + 1 + decimals);
+    const bool up = digits.at(comma + 1 + decimals) >= u'5';
+    if (decimals == 0)
+        kept.chop(1);
+    for (qsizetype i = kept.size() - 1; up && i >= 0; --i) {
+        if (kept[i] == u',')
+            continue;
+        if (kept[i] == u'9') {
+            kept[i] = u'0';
+            if (i == 0)
+                kept.prepend(u'1');
+            continue;
+        }
+        kept[i] = QChar(kept[i].unicode() + 1);
+        break;
+    }
+    return (negative ? QStringLiteral("-") : QString()) + kept;
+}
+
+// The number after the last "= " of a line, without the unit and the full stop.
+QString lastValue(const QString &line, const QString &unit) {
+    QString value = line.mid(line.lastIndexOf(QStringLiteral("= ")) + 2);
+    value.chop(1);
+    if (!unit.isEmpty() && value.endsWith(u' ' + unit))
+        value.chop(unit.size() + 1);
+    return value;
+}
+
+} // namespace
+
+void LabResultTest::solutionWordsFollowItsNumbers_data() {
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("rule");
+    // The readings of the help: Δx сл = 0,029898…, the window's 0,03.
+    QTest::newRow("first digit 2, though the window writes 0,03") << ""
+                                                                  << "";
+    QTest::newRow("0,0299 and 0,003 differ less than tenfold") << "0,003"
+                                                               << "Погрешности";
+    QTest::newRow("0,00299 just under a tenth: more digits show it") << "0,00299"
+                                                                     << "Погрешности";
+    QTest::newRow("the random error rules") << "0,002"
+                                            << "Δx сл ≥";
+    QTest::newRow("a hair above a tenth needs more digits") << "0,0029899"
+                                                            << "Погрешности";
+    QTest::newRow("the instrument's error rules") << "0,5"
+                                                  << "Δx пр ≥";
+    QTest::newRow("first digit 1 of 0,1002") << "0,0956"
+                                             << "Погрешности";
+    QTest::newRow("a first digit 9 carried to 0,1") << "0,092"
+                                                    << "Погрешности";
+}
+
+// The numbers the solution writes decide what its words say: the case of the tenfold rule, the
+// first digit of Δx, and x̄ rounded from the x̄ it wrote.
+void LabResultTest::solutionWordsFollowItsNumbers() {
+    QFETCH(QString, instrument);
+    QFETCH(QString, rule);
+    LabInputs inputs;
+    inputs.unit = "мм";
+    inputs.instrument.error = instrument;
+    const LabResult r = LabResultOf(Calculate(exampleReadings, 2.776, Stage::Errors), inputs);
+    const QStringList &lines = r.solution;
+    QCOMPARE(lines.size(), instrument.isEmpty() ? 8 : 9);
+
+    const QString random = lastValue(lines[2], QString());
+    QCOMPARE(random, r.randomText);
+    if (!instrument.isEmpty()) {
+        const Exact shownRandom = exactOf(random);
+        const Exact shownInstrument = exactOf(lastValue(lines[3], inputs.unit));
+        const QString &ruleLine = lines[4];
+        QVERIFY2(ruleLine.trimmed().startsWith(rule), qPrintable(ruleLine));
+        const bool randomRules = atLeastTenTimes(shownRandom, shownInstrument);
+        const bool instrumentRules = !randomRules && atLeastTenTimes(shownInstrument, shownRandom);
+        QCOMPARE(ruleLine.contains(QStringLiteral("Δx сл ≥ 10")), randomRules);
+        QCOMPARE(ruleLine.contains(QStringLiteral("Δx пр ≥ 10")), instrumentRules);
+    }
+
+    static const QRegularExpression step5(QStringLiteral(
+        "^5\\. Первая значащая цифра погрешности Δx = (\\S+) мм — (\\d)(, это 1 или 2)?: её "
+        "округляют до (одной|двух) значащ\\S+ цифры?, Δx ≈ (\\S+) мм;$"));
+    const QRegularExpressionMatch named = step5.match(lines[lines.size() - 3]);
+    QVERIFY2(named.hasMatch(), qPrintable(lines[lines.size() - 3]));
+    QCOMPARE(named.captured(1), r.totalText);
+    const QString firstDigit = exactOf(named.captured(1)).digits.left(1);
+    QCOMPARE(named.captured(2), firstDigit);
+    const bool twoDigits = firstDigit == u"1" || firstDigit == u"2";
+    QCOMPARE(named.captured(3).isEmpty(), !twoDigits);
+    QCOMPARE(named.captured(4), twoDigits ? QStringLiteral("двух") : QStringLiteral("одной"));
+
+    const QString roundedError = named.captured(5);
+    const int decimals = static_cast<int>(roundedError.size() - roundedError.indexOf(u',') - 1);
+    static const QRegularExpression meanStep(QStringLiteral("x̄ ≈ (\\S+) мм\\.$"));
+    const QRegularExpressionMatch mean = meanStep.match(lines[lines.size() - 2]);
+    QVERIFY(mean.hasMatch());
+    QCOMPARE(roundedText(lastValue(lines[0], QString()), decimals), mean.captured(1));
 }
 
 void LabResultTest::waitsForACalculation() {

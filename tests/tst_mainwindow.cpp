@@ -805,31 +805,33 @@ void MainWindowTest::fullStopRule() {
 }
 
 void MainWindowTest::longQuotedReadingShortenedInBox_data() {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("shown");
     const QString unreadable = QStringLiteral("' - неверное дробное значение");
     const QString sixty = QStringLiteral("1,2,").repeated(15);
-    QTest::newRow("sixty characters shown whole")
-        << "'" + sixty + unreadable << "'" + sixty + unreadable + ".";
-    QTest::newRow("sixty-one cut to sixty and an ellipsis")
-        << "'" + sixty + "9" + unreadable << "'" + sixty + "…" + unreadable + ".";
+    QTest::newRow("sixty characters shown whole") << sixty << "'" + sixty + unreadable + ".";
+    QTest::newRow("sixty-one cut to sixty and an ellipsis") << sixty + "9"
+                                                            << "'" + sixty + "…" + unreadable + ".";
     // U+1D7D9, a mathematical digit, is two UTF-16 halves; the cut does not split it.
     const QString twoHalves = QString::fromUcs4(U"\U0001D7D9");
     QTest::newRow("a character of two halves at the cut goes whole")
-        << "'" + sixty.left(59) + twoHalves + "00" + unreadable
+        << sixty.left(59) + twoHalves + "00"
         << "'" + sixty.left(59) + "…" + unreadable + ".";
-    QTest::newRow("quotes inside the reading")
-        << "''" + sixty + "'" + unreadable << "''" + sixty.left(59) + "…" + unreadable + ".";
-    QTest::newRow("another message stays whole") << "'" + sixty + sixty + "' - нет"
-                                                 << "'" + sixty + sixty + "' - нет.";
+    QTest::newRow("quotes inside the reading") << "'" + sixty + "'"
+                                               << "''" + sixty.left(59) + "…" + unreadable + ".";
 }
 
 // The box quotes a long reading by its beginning; the error keeps the whole text.
 void MainWindowTest::longQuotedReadingShortenedInBox() {
-    QFETCH(QString, message);
+    QFETCH(QString, reading);
     QFETCH(QString, shown);
-    ErrorBox::guard(form.get(), [&] { throw EConvertError(message.toStdString()); });
+    ErrorBox::guard(form.get(), [&] { throw EConvertError(reading.toStdString()); });
     QCOMPARE(errors->texts, QStringList({shown}));
+    errors->texts.clear();
+    // Another error that quotes the same text keeps its whole message.
+    const QString other = "'" + reading + "' - нет";
+    ErrorBox::guard(form.get(), [&] { throw EMireloError(other.toStdString()); });
+    QCOMPARE(errors->texts, QStringList({other + "."}));
     errors->texts.clear();
 }
 

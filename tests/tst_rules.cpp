@@ -180,26 +180,29 @@ void RulesTest::stagesStopWhereAsked() {
 }
 
 void RulesTest::shownMessages_data() {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("shown");
     const QString bad = QStringLiteral("' - неверное дробное значение");
     const QString sixty = QStringLiteral("1234567890").repeated(6);
-    QTest::newRow("a short reading whole") << u'\'' + sixty + bad << u'\'' + sixty + bad;
+    QTest::newRow("a short reading whole") << sixty << u'\'' + sixty + bad;
     QTest::newRow("61 characters: 60 and an ellipsis")
-        << u'\'' + sixty + u'x' + bad << u'\'' + sixty + u'…' + bad;
+        << sixty + u'x' << u'\'' + sixty + u'…' + bad;
     const QString clef = QStringLiteral("\U0001D11E");
     QTest::newRow("a character of two halves at the cut stays whole or goes")
-        << u'\'' + sixty.left(59) + clef + u'x' + bad << u'\'' + sixty.left(59) + u'…' + bad;
+        << sixty.left(59) + clef + u'x' << u'\'' + sixty.left(59) + u'…' + bad;
     QTest::newRow("a NUL shown as a sign")
-        << u'\'' + QStringLiteral("1\0002") + bad << u'\'' + QStringLiteral("1\u24002") + bad;
-    QTest::newRow("another message unchanged") << QStringLiteral("Нецелочисленное деление на ноль")
-                                               << QStringLiteral("Нецелочисленное деление на ноль");
+        << QStringLiteral("1\0002") << u'\'' + QStringLiteral("1\u24002") + bad;
+    // The text is the error's own: a reading that looks like the message's end is still quoted.
+    QTest::newRow("the message's words inside the reading")
+        << sixty + bad + u'x' << u'\'' + sixty + u'…' + bad;
 }
 
 void RulesTest::shownMessages() {
-    QFETCH(QString, message);
+    QFETCH(QString, reading);
     QFETCH(QString, shown);
-    QCOMPARE(ShownMessage(message), shown);
+    const QByteArray text = reading.toUtf8();
+    QCOMPARE(ShownMessage(EConvertError(std::string(text.constData(), text.size()))), shown);
+    QCOMPARE(ShownMessage(EZeroDivide()), QStringLiteral("Нецелочисленное деление на ноль"));
 }
 
 // The conversion error keeps a NUL of the reading; what() would end there.
@@ -211,7 +214,7 @@ void RulesTest::wholeMessageOfAReadingWithNul() {
     try {
         c.rethrow();
     } catch (const std::exception &e) {
-        message = ShownMessage(MessageOf(e));
+        message = ShownMessage(e);
     }
     QCOMPARE(message, QStringLiteral("'2\u2400x' - неверное дробное значение"));
 }

@@ -11,12 +11,12 @@ ErrorBox::Presenter &presenter() {
 }
 } // namespace
 
-QString ErrorBox::readableText(const QString &message) {
-    return ShownMessage(message);
+void ErrorBox::show(QWidget *parent, const std::exception &error) {
+    show(parent, ShownMessage(error));
 }
 
 void ErrorBox::show(QWidget *parent, const QString &message) {
-    const QString text = WithFullStop(readableText(message));
+    const QString text = WithFullStop(message);
     if (presenter()) {
         presenter()(parent, ApplicationTitle, text);
         return;

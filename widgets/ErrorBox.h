@@ -20,17 +20,15 @@ namespace ErrorBox {
 
 using Presenter = std::function<void(QWidget *parent, const QString &caption, const QString &text)>;
 
-// The message as the box shows it: the reading quoted in "'…' - неверное дробное значение" is
-// cut to its first 60 characters and "…" when longer, as the command line cuts it, so that a
-// long reading leaves the box readable. The error itself keeps the whole text.
-QString readableText(const QString &message);
-
 // The box the default presenter shows: critical icon, the caption, `text` as plain text (a
 // reading such as "<b>" is shown as typed) and a single OK button.
 std::unique_ptr<QMessageBox> createBox(QWidget *parent, const QString &caption,
                                        const QString &text);
 
 void show(QWidget *parent, const QString &message);
+// The error's message as ShownMessage gives it: a long unreadable reading quoted by its
+// beginning, as the command line quotes it. The error itself keeps the whole text.
+void show(QWidget *parent, const std::exception &error);
 // Returns the presenter it replaces; an empty presenter restores the message box.
 Presenter setPresenter(Presenter presenter);
 
@@ -39,7 +37,7 @@ template <class Handler> void guard(QWidget *parent, Handler &&handler) noexcept
     try {
         handler();
     } catch (const std::exception &e) {
-        show(parent, MessageOf(e));
+        show(parent, e);
     } catch (...) {
         show(parent, QStringLiteral("Неизвестная ошибка"));
     }

@@ -6,6 +6,7 @@
 #include "window/ExportMethods.h"
 
 #include "calc/Calculation.h"
+#include "calc/Errors.h"
 #include "calc/Rules.h"
 #include "chart/DeviationChart.h"
 #include "report/ReportFiles.h"

@@ -493,8 +493,12 @@ def ext_or_overflow(x):
 
 
 def non_negative(text):
-    v = read(text)
-    if v < 0:
+    """An instrument text: a full stop reads as the comma; the message quotes the text typed."""
+    try:
+        v = read(text.replace(".", ","))
+    except Failure:
+        v = None
+    if v is None or v < 0:
         raise Failure("'%s' - неверное дробное значение" % text)
     return v
 
@@ -540,6 +544,65 @@ def fixed(d):
     return format(d, "f").replace(".", ",")
 
 
+def powered(text):
+    """A general-format text without its E: 1,5E-5 as 1,5·10⁻⁵."""
+    if "E" not in text:
+        return text
+    mantissa, exponent = text.split("E")
+    return mantissa + "·10" + str(int(exponent)).translate(SUPERSCRIPT)
+
+
+def significant(x, count):
+    """|x| rounded half up to `count` significant digits of its expansion, and the place of the
+    last one; a carry out of the first digit keeps `count` digits (0,096 → 0,1)."""
+    e = expansion(x)
+    q = e.adjusted() - count + 1
+    r = WIDE.quantize(e, decimal.Decimal(1).scaleb(q))
+    if r.adjusted() > e.adjusted():
+        q += 1
+        r = WIDE.quantize(r, decimal.Decimal(1).scaleb(q))
+    return r, q
+
+
+def percent_text(percent):
+    """ε with two significant digits, a trailing zero kept, and the standard form outside
+    the places 10⁻⁴ to 10⁰."""
+    if percent == 0:
+        return "0"
+    r, q = significant(percent, 2)
+    if -4 <= q <= 0:
+        return fixed(r)
+    power = r.adjusted()
+    return fixed(WIDE.scaleb(r, -power)) + "·10" + str(power).translate(SUPERSCRIPT)
+
+
+def shown_value(x, precision):
+    """The exact decimal that write(x, precision) denotes."""
+    return decimal.Decimal(write(x, precision).replace(",", "."))
+
+
+def shown_rule(r, i):
+    ten = decimal.Decimal(10)
+    if r >= WIDE.multiply(ten, i):
+        return "random"
+    if i >= WIDE.multiply(ten, r):
+        return "instrument"
+    return "quadrature"
+
+
+def error_precision(random, instrument, given, total, rule):
+    """The fewest significant digits, from 3, whose texts of the errors give the rule's case and
+    Δx's first digit as the values do."""
+    first = expansion(total).as_tuple().digits[0] if total != 0 else None
+    for p in range(3, 18):
+        if given and shown_rule(shown_value(random, p), shown_value(instrument, p)) != rule:
+            continue
+        if first is not None and shown_value(total, p).normalize().as_tuple().digits[0] != first:
+            continue
+        return p
+    return 18
+
+
 def rounded_result(mean, error):
     """The bracket text, or None for a zero error."""
     if error == 0:
@@ -578,26 +641,33 @@ def lab(item, texts, form, first, second, name, unit):
         pass
     if not hasattr(shown, "_absolute"):
         return ("NONE",)
-    mean, random = shown._mean, shown._absolute
+    values = [read(text) for text in texts]
+    # Readings equal as read have no random error, and their mean is the reading.
+    equal = all(v == values[0] for v in values)
+    mean = values[0] if equal else shown._mean
+    random = F(0) if equal else shown._absolute
+    largest = max(abs(v) for v in values)
     try:
         total, rule = total_error(random, instrument)
-        if mean == 0:
+        # A mean of at most 10⁻¹² of the largest reading is the arithmetic's residue of zero.
+        if abs(mean) * 10**12 <= largest:
             relative = None
         else:
-            relative = write(ext_or_overflow(ext_or_overflow(total / abs(mean)) * 100), 2) + " %"
+            relative = percent_text(ext_or_overflow(ext_or_overflow(total / abs(mean)) * 100)) + " %"
     except Failure as failure:
         return ("ERR", with_full_stop(str(failure)))
     name = name.strip() or "x"
     unit = unit.strip()
-    total_text = shown.values[3] if rule == "random" else write(total, 3)
+    total_text = powered(write(total, error_precision(random, instrument, given, total, rule)))
     bracket = rounded_result(mean, total)
     if bracket is None:
-        line = "%s = %s" % (name, shown.values[0]) + (" " + unit if unit else "")
+        digits = max([3] + [sum(c in DIGITS for c in text) for text in texts])
+        line = "%s = %s" % (name, powered(write(mean, digits))) + (" " + unit if unit else "")
         line += ";  " + ZERO_ERROR
     else:
         line = "%s = %s" % (name, bracket) + (" " + unit if unit else "")
-        line += ";  ε = %s;  p = %s" % (
-            relative if relative is not None else "не определена (среднее равно нулю)",
+        line += ";  %s;  p = %s" % (
+            "ε = " + relative if relative is not None else "ε не определена: среднее равно нулю",
             ("0,90", "0,95", "0,99")[item])
     return ("OK", total_text, relative or "", line)
 
@@ -607,12 +677,12 @@ def random_instrument(rng):
     if kind < 0.15:
         return 0, "", ""
     if kind < 0.45:
-        return 0, rng.choice(["0,03", "0,5", "1", "0,0001", "2,5E-3", "0", "1E-7", "100",
+        return 0, rng.choice(["0,03", "0,5", "1", "0,0001", "2,5E-3", "0", "1E-7", "100", "0.03",
                               "%d,%02d" % (rng.randint(0, 3), rng.randint(0, 99)),
                               "0,0%d" % rng.randint(1, 999)]), ""
     if kind < 0.8:
-        return 1, rng.choice(["0,5", "1", "1,5", "2,5", "4", "0,1"]), rng.choice(
-            ["1", "2", "10", "7,5", "0,3", "100", "250", "1E-3"])
+        return 1, rng.choice(["0,5", "1", "1,5", "2,5", "4", "0,1", "1.5"]), rng.choice(
+            ["1", "2", "10", "7,5", "0,3", "100", "250", "1E-3", "7.5"])
     return rng.randrange(2), rng.choice(["-1", "abc", "1.5", "", "1E4000", ",", "+0,2"]), \
         rng.choice(["", "2", "-3", "1E4000", "x"])
 
@@ -622,6 +692,14 @@ def lab_main(driver, cases_count, seed, emulator=None):
     cases = []
     for _ in range(cases_count):
         item, readings = random_case(rng)
+        kind = rng.random()
+        if kind < 0.1:  # equal readings, each written its own way or all alike
+            reading = rng.choice(["1,6", "5", "0,1", "12,30", "-3,7", "1E-5", "0"])
+            readings = [rng.choice([reading, reading + "0" if "," in reading else reading])
+                        for _ in readings]
+        elif kind < 0.2:  # a mean that is the residue of zero, or only close to it
+            reading = rng.choice(["0,001", "1,6", "0,3", "12,345", "1E12"])
+            readings = ["-" + reading, reading, rng.choice(["0", "0", "3", "6"])]
         form, first, second = random_instrument(rng)
         name = rng.choice(["x", "d", " l ", "", "U"])
         unit = rng.choice(["", "мм", " В ", "м/с²"])
