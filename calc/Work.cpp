@@ -44,7 +44,7 @@ GivenResult GivenResultOf(const Quantity &quantity) {
     GivenResult r;
     r.value = ReadingValue(quantity.value);
     r.error = InstrumentErrorOf(quantity.error);
-    r.relative = RelativeErrorOf(r.error, r.value);
+    r.relative = RelativeErrorOf(r.error, r.value, r.value);
     r.rounded = RoundResult(r.value, r.error);
     r.finalLine = FinalLine(quantity.name, quantity.unit.trimmed(), quantity.value.trimmed(),
                             r.rounded, r.relative, QString(), GivenZeroErrorText);
@@ -54,7 +54,7 @@ GivenResult GivenResultOf(const Quantity &quantity) {
 namespace {
 
 QuantityLine stoppedBy(const QString &what, const std::exception &error) {
-    return {false, WithFullStop(what + ShownMessage(MessageOf(error)))};
+    return {false, WithFullStop(what + ShownMessage(error))};
 }
 
 QuantityLine measuredLine(const Work &work, const Quantity &quantity) {

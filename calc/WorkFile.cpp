@@ -231,7 +231,7 @@ public:
         try {
             rule(text);
         } catch (const std::exception &e) {
-            fail(label + lowerFirst(ShownMessage(MessageOf(e))));
+            fail(label + lowerFirst(ShownMessage(e)));
         }
     }
 

@@ -389,7 +389,8 @@ void CommandLineTest::equalReadingsHaveNoError() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     QVERIFY2(
-        lines(r.out).contains(u"x = 1,6;  погрешность равна нулю: укажите погрешность прибора"_s),
+        lines(r.out).contains(
+            u"Окончательный результат: x = 1,6;  погрешность равна нулю: укажите погрешность прибора"_s),
         qPrintable(r.out));
 }
 

@@ -204,12 +204,12 @@ void WorkTest::finalLines_data() {
         << u"Длина = (1234,567 ± 0,015) см;  ε = 0,0012 %"_s;
     QTest::newRow("given, standard form")
         << given(u"c"_s, u"м/с"_s, u"299792458"_s, u"3000"_s) << 0 << true
-        << u"c = (2,99792 ± 0,00003)·10⁸ м/с;  ε = 0,001 %"_s;
+        << u"c = (2,99792 ± 0,00003)·10⁸ м/с;  ε = 0,0010 %"_s;
     QTest::newRow("given, negative") << given(u"U_1"_s, u"В"_s, u"-4,56"_s, u"0,3"_s) << 0 << true
                                      << u"U_1 = (-4,6 ± 0,3) В;  ε = 6,6 %"_s;
     QTest::newRow("given, zero value") << given(u"φ"_s, QString(), u"0"_s, u"0,02"_s) << 0 << true
-                                       << u"φ = (0,000 ± 0,020);  ε = не определена (среднее "
-                                          "равно нулю)"_s;
+                                       << u"φ = (0,000 ± 0,020);  ε не определена: среднее "
+                                          "равно нулю"_s;
     QTest::newRow("given, zero error") << given(u"g"_s, u"м/с²"_s, u" 9,81"_s, u"0"_s) << 0 << true
                                        << u"g = 9,81 м/с²;  погрешность равна нулю"_s;
 
@@ -655,7 +655,7 @@ QString lineOf(const Work &work, const Quantity &q) {
         const long double value = StrToFloat(q.value.toStdString());
         const long double error = StrToFloat(q.error.toStdString());
         return FinalLine(q.name, q.unit, q.value, RoundResult(value, error),
-                         RelativeErrorOf(error, value), QString(), GivenZeroErrorText);
+                         RelativeErrorOf(error, value, value), QString(), GivenZeroErrorText);
     }
     LabInputs inputs;
     inputs.name = q.name;
