@@ -65,7 +65,8 @@ def tools_required():
 def missing_tool(what):
     """The exit code for a missing tool: skipped, or failed under CI."""
     if tools_required():
-        print(f"FAIL {what} (under CI every tool that scripts/install-deps test installs must be there)")
+        print(f"FAIL {what} (under CI every tool that scripts/install-deps test installs must "
+              "be there)")
         return 1
     print(f"skip: {what}")
     return 77

@@ -48,9 +48,8 @@ inline void missingTool(const QString &what,
         return;
     }
     if (toolsRequired()) {
-        QTest::qFail(qPrintable(what + QStringLiteral(": under CI every tool that "
-                                                      "scripts/install-deps test installs must "
-                                                      "be there")),
+        QTest::qFail(qPrintable(what + QStringLiteral(": under CI the tests' tools must all be "
+                                                      "there (scripts/install-deps test)")),
                      where.file_name(), int(where.line()));
         return;
     }
