@@ -1,10 +1,10 @@
 #pragma once
-// Skips that CTest sees. A case that cannot run because a tool the tests use is missing (one
-// that `scripts/install-deps test` installs: LibreOffice, unshare, ICU…) skips through
-// missingTool(); its program then exits 77, which CTest's SKIP_RETURN_CODE shows as skipped,
-// unless a case failed. Under CI (the variable CI set, as .ci/run sets it) such a skip is a
-// failure: there every tool must have been installed. A skip for another reason (not on this
-// system) stays a QSKIP and leaves the exit status alone.
+// Skips that CTest sees. A case that cannot run because a tool the tests use is missing
+// (LibreOffice, the ru_RU.UTF-8 locale, unshare, ICU) skips through missingTool(); its program
+// then exits 77, which CTest's SKIP_RETURN_CODE shows as skipped, unless a case failed. Under
+// CI (the variable CI set, as .ci/run sets it) such a skip is a failure: there `make test` has
+// installed every tool. A skip for another reason (not on this system) stays a QSKIP and leaves
+// the exit status alone.
 //
 //   if (CalcSheet::program().isEmpty())
 //       return Skip::missingTool(u"LibreOffice (soffice) is not installed"_s);
