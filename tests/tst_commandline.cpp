@@ -7,6 +7,7 @@
 #include "calc/Rules.h"
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
+#include "support/Skip.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -877,5 +878,5 @@ void CommandLineTest::snapshotOnFullDisk() {
              QStringList({QStringLiteral("filler"), QStringLiteral("mirelo.png")}));
 }
 
-QTEST_GUILESS_MAIN(CommandLineTest)
+MIRELO_TEST_GUILESS_MAIN(CommandLineTest)
 #include "tst_commandline.moc"

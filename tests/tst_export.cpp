@@ -10,6 +10,7 @@
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "support/PdfText.h"
+#include "support/Skip.h"
 #include "support/SvgFile.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
@@ -711,7 +712,7 @@ void ExportTest::csvOpensInCalc_data() {
 void ExportTest::csvOpensInCalc() {
     QFETCH(QString, filter);
     if (const QString missing = CalcSheet::unavailable(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        return Skip::missingTool(missing);
     const QStringList readings{u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s};
     calculate(readings);
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
@@ -771,7 +772,7 @@ void ExportTest::csvOpensInCalc() {
 // the same cells as the copy's text.
 void ExportTest::copiedHtmlOpensInCalc() {
     if (const QString missing = CalcSheet::unavailable(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        return Skip::missingTool(missing);
     calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
     run(u"Ctrl+Shift+C"_s);
@@ -803,7 +804,7 @@ void ExportTest::copiedHtmlOpensInCalc() {
     }
 }
 
-QTEST_MAIN(ExportTest)
+MIRELO_TEST_MAIN(ExportTest)
 #include "tst_export.moc"
 
 void ExportTest::labResultGoesWithEveryExport_data() {

@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
 #include "support/PdfText.h"
+#include "support/Skip.h"
 #include "support/SvgFile.h"
 
 #include <QFile>
@@ -635,5 +636,5 @@ void ReportTest::fullDisk() {
              QStringList({u"filler"_s, u"old"_s}));
 }
 
-QTEST_MAIN(ReportTest)
+MIRELO_TEST_MAIN(ReportTest)
 #include "tst_report.moc"

@@ -1,4 +1,5 @@
 #include "rtf/RtfReader.h"
+#include "support/Skip.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -432,8 +433,14 @@ void RtfReaderTest::codePagesMatchTheSystemDecoder_data() {
 void RtfReaderTest::codePagesMatchTheSystemDecoder() {
     QFETCH(int, codePage);
     QStringDecoder system(QByteArray("windows-" + QByteArray::number(codePage)).constData());
-    if (!system.isValid())
-        QSKIP("this Qt has no decoder for the code page to compare with (no ICU)");
+    if (!system.isValid()) {
+#ifdef Q_OS_WIN
+        QSKIP("Qt for Windows is built without ICU: no decoder for the code page to compare with");
+#else
+        return Skip::missingTool(
+            QStringLiteral("this Qt has no decoder for the code page to compare with (no ICU)"));
+#endif
+    }
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage) + " ";
     QByteArray bytes;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
@@ -540,5 +547,5 @@ void RtfReaderTest::failedLoadKeepsTheDocument() {
     QCOMPARE(picture(), QSize(8, 6));
 }
 
-QTEST_MAIN(RtfReaderTest)
+MIRELO_TEST_MAIN(RtfReaderTest)
 #include "tst_rtfreader.moc"

@@ -6,7 +6,7 @@ Run as `session.py PROGRAM [SCREENSHOT]`: it starts its own Xvfb, its own D-Bus 
 works it the way a screen-reader user does: finds controls by role and name, acts through
 the Action interface, types with real keys and reads back tables, labels and the events the
 program sent. One line per check; the exit code is 1 when a check failed, 77 when the
-tools are not there.
+tools are not there (1 under CI, where scripts/install-deps test installed them).
 """
 
 import os
@@ -57,12 +57,27 @@ ITOG_LINE = "x = (1,60 ± 0,17);  ε = 11 %;  p = 0,90"
 ITOG_LINE_WITH_INSTRUMENT = "x = (1,60 ± 0,20);  ε = 12 %;  p = 0,90"
 
 
+def tools_required():
+    """Under CI every tool that scripts/install-deps test installs must be there."""
+    ci = os.environ.get("CI", "").lower()
+    return ci not in ("", "false", "0")
+
+
+def missing_tool(what):
+    """The exit code for a missing tool: skipped, or failed under CI."""
+    if tools_required():
+        print(f"FAIL {what} (under CI every tool that scripts/install-deps test installs must "
+              "be there)")
+        return 1
+    print(f"skip: {what}")
+    return 77
+
+
 def outer(program, screenshot):
     """Gives the session a display of its own, then runs the checks inside a fresh D-Bus session."""
     for tool in ("Xvfb", "dbus-run-session", "xdotool"):
         if not shutil.which(tool):
-            print(f"skip: {tool} is not installed")
-            return 77
+            return missing_tool(f"{tool} is not installed")
     runtime = tempfile.mkdtemp(prefix="mirelo-atspi-")
     os.chmod(runtime, 0o700)
     xvfb, display = start_xvfb()
@@ -303,8 +318,7 @@ def inner(program, screenshot):
         from gi.repository import GLib
         import pyatspi
     except (ImportError, ValueError) as error:
-        print(f"skip: pyatspi is not available ({error})")
-        return 77
+        return missing_tool(f"pyatspi is not available ({error})")
 
     s = Session(pyatspi, GLib)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
@@ -506,6 +520,8 @@ def run_checks(s, process, screenshot):
     if shutil.which("import"):
         subprocess.run(["import", "-window", "root", screenshot], timeout=10, check=False)
         s.check(os.path.exists(screenshot), f"screenshot {screenshot}")
+    elif tools_required():
+        s.check(False, "ImageMagick's import is installed, for the screenshot")
     else:
         print("skip screenshot: ImageMagick's import is not installed")
 

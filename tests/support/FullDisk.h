@@ -1,18 +1,22 @@
 #pragma once
 // A small full file system for the tests of failed writes: the test function runs again in a
 // child of its own program, in a private mount namespace where a folder is a 64 KiB tmpfs.
-// The child fills it and writes there; the parent checks that the child passed. Where a
-// private mount namespace is not allowed, the test is skipped.
+// The child fills it and writes there; the parent checks that the child passed. Without
+// `unshare` the test skips for a missing tool (support/Skip.h); where a private mount namespace
+// is not allowed, it skips too.
 //
 //   void Test::fullDisk() {
 //       if (!FullDisk::inside()) { FullDisk::runInside(); return; }
 //       ... FullDisk::folder() is on the small file system ...
 //   }
 
+#include "support/Skip.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +71,8 @@ inline void runInside() {
     // which runs it under Wine in such a namespace.
     QSKIP("the small full file system is a Linux tmpfs in a mount namespace");
 #endif
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        return Skip::missingTool(QStringLiteral("unshare (util-linux) is not installed"));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess probe;
