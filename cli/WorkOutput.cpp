@@ -211,6 +211,21 @@ QString workText(const QString &file, const Work &work, bool titled) {
     return out;
 }
 
+// `text` in lines of at most 80 characters after `first`, the others indented as far.
+QString wrapped(const QString &first, const QString &text) {
+    const QString indent(first.size(), u' ');
+    QString out;
+    QString line = first;
+    for (const QString &word : text.split(u' ')) {
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) {
+            out += line + u'\n';
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? QStringLiteral(" ") : QString()) + word;
+    }
+    return out + line + u'\n';
+}
+
 } // namespace
 
 bool IsWorkFileArgument(const QString &argument) {
@@ -246,10 +261,14 @@ QString WorkFilesHelp() {
                "        «Работа»: «D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95»; у величины,\n"
                "        которую рассчитать нельзя, — «имя: причина». Если работ несколько,\n"
                "        строкам каждой предшествует «файл: студент, группа», работы разделены\n"
-               "        пустой строкой.\n"
-               "  tsv   строка заголовка и по строке на величину каждой работы: %2;\n"
-               "        среднее и погрешность округлены, как в итоге, числа с десятичной\n"
-               "        запятой, как их пишет окно.\n"
+               "        пустой строкой.\n")
+               .arg(WorkFileSuffix) +
+           wrapped(QStringLiteral("  tsv   "),
+                   QStringLiteral("строка заголовка и по строке на величину каждой работы: "
+                                  "%1; среднее и погрешность округлены, как в итоге, числа с "
+                                  "десятичной запятой, как их пишет окно.")
+                       .arg(WorkColumns.join(QStringLiteral(", ")))) +
+           QStringLiteral(
                "  json  массив работ: file, student, group, probability, quantities и indirect;\n"
                "        у величины name, kind (measured или given), unit, reached, числа mean,\n"
                "        error, relative_error_percent и probability с текстами (mean_text…)\n"
@@ -257,7 +276,7 @@ QString WorkFilesHelp() {
                "  Повреждённая работа — сообщение в стандартный поток ошибок; остальные\n"
                "  печатаются, код выхода 1. Проверить группу:\n"
                "    mirelo --calc --format tsv группа/*.%1 > группа.tsv\n")
-        .arg(WorkFileSuffix, WorkColumns.join(QStringLiteral(", ")));
+               .arg(WorkFileSuffix);
 }
 
 WorkListOutput::WorkListOutput(const QString &format, qsizetype files)
