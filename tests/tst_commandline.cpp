@@ -613,8 +613,8 @@ void CommandLineTest::help() {
     for (const char *expected :
          {"-h, --help", "-v, --version", "--calc", "--probability <вероятность>",
           "--format <формат>", "--snapshot <файл>", "показания", "Параметры:", "Аргументы:", "text",
-          "tsv", "json", "LibreOffice Calc", "0,90, 0,95 или 0,99", "Файлы работ:",
-          "mirelo --calc --format tsv группа/*.mirelo > группа.tsv"})
+          "tsv", "json", "LibreOffice Calc", "0,90, 0,95 или 0,99",
+          "Файлы работ:", "mirelo --calc --format tsv группа/*.mirelo > группа.tsv"})
         QVERIFY2(r.out.simplified().contains(QString::fromUtf8(expected)), expected);
     QVERIFY(r.out.simplified().contains(
         QStringLiteral("сохранить окно после демонстрационного расчёта в файл PNG и выйти")));
