@@ -7,6 +7,8 @@
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/SystemErrors.h"
+#include "calc/WorkFile.h"
+#include "cli/WorkOutput.h"
 #include "platform/Platform.h"
 
 #include <QCommandLineParser>
@@ -121,9 +123,9 @@ QString examples() {
                           "  mirelo --calc --probability 0,95 12,31 12,35 12,29 12,33 12,30\n") +
            Platform::pipedReadingsExample() +
            QStringLiteral(
-               "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, при\n"
-               "чтении стандартного ввода или записи в стандартный вывод, 2 — ошибка в "
-               "параметрах.\n");
+               "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, в\n"
+               "файле работы, при чтении стандартного ввода или записи в стандартный вывод,\n"
+               "2 — ошибка в параметрах.\n");
 }
 
 // A failure to read the readings: the run stops with it.
@@ -255,6 +257,30 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
     }
 }
 
+// Every work file in turn: a damaged one is told on standard error and the others are still
+// printed; the run then fails.
+int calculateWorks(const QString &format, const QStringList &paths) {
+    WorkListOutput output(format, paths.size());
+    if (print(output.begin()) != Success)
+        return Failure;
+    bool damaged = false;
+    for (const QString &path : paths) {
+        Work work;
+        try {
+            work = ReadWorkFile(path);
+        } catch (const std::exception &e) {
+            fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+            damaged = true;
+            continue;
+        }
+        if (print(output.work(path, work)) != Success)
+            return Failure;
+    }
+    if (print(output.end()) != Success)
+        return Failure;
+    return damaged ? Failure : Success;
+}
+
 // Arguments before "--" that read as negative numbers: the parser takes them for options.
 QStringList negativeReadings(const QStringList &arguments) {
     static const QRegularExpression negative(QStringLiteral("^-[0-9.,]"));
@@ -366,7 +392,7 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("показания"),
         QStringLiteral("от %1 до %2 показаний для --calc, с запятой или точкой; отрицательные — "
                        "после --. Без них показания читаются из стандартного ввода, по одному "
-                       "в строке.")
+                       "в строке. Или файлы работ *.mirelo (см. «Файлы работ»).")
             .arg(MinReadings)
             .arg(MaxReadings),
         QStringLiteral("[показание…]"));
@@ -384,7 +410,7 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         }
     }
     if (parser.isSet(help))
-        return print(parser.helpText() + formatsHelp() + examples());
+        return print(parser.helpText() + formatsHelp() + WorkFilesHelp() + examples());
     if (parser.isSet(version))
         return print(QStringLiteral("Mirelo " MIRELO_VERSION "\n"));
     const QString formatName = parser.value(format);
@@ -396,6 +422,13 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     if (parser.isSet(calc)) {
         if (parser.isSet(snapshot))
             return fail(UsageError, QStringLiteral("--snapshot не сочетается с --calc."));
+        if (HasWorkFiles(parser.positionalArguments())) {
+            const QString error =
+                WorkArgumentsError(parser.positionalArguments(), parser.optionNames());
+            if (!error.isEmpty())
+                return fail(UsageError, error);
+            return calculateWorks(formatName, parser.positionalArguments());
+        }
         std::optional<LabInputs> lab;
         if (parser.isSet(instrument) || parser.isSet(accuracyClass) || parser.isSet(limit) ||
             parser.isSet(name) || parser.isSet(unit)) {
@@ -420,6 +453,10 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         }
         return calculate(parser.value(probability), formatName, parser.positionalArguments(), lab);
     }
+    // A work to open, as a file manager passes it: the window reads it.
+    if (parser.optionNames().isEmpty() && parser.positionalArguments().size() == 1 &&
+        IsWorkFileArgument(parser.positionalArguments().first()))
+        return std::nullopt;
     if (parser.isSet(probability) || parser.isSet(format) || parser.isSet(instrument) ||
         parser.isSet(accuracyClass) || parser.isSet(limit) || parser.isSet(name) ||
         parser.isSet(unit) || !parser.positionalArguments().isEmpty())

@@ -5,5 +5,5 @@
 
 // Runs what the arguments ask of the command line itself (help, version, a calculation) and
 // returns the exit code; returns nothing when the window should open instead: no arguments,
-// or --snapshot FILE, which the window handles.
+// a work file to open (FILE.mirelo alone), or --snapshot FILE, which the window handles.
 std::optional<int> RunCommandLine(int argc, char **argv);

@@ -5,6 +5,8 @@
 #include "calc/Fields.h"
 #include "calc/LabResult.h"
 #include "calc/Rules.h"
+#include "calc/WorkFile.h"
+#include "support/CalcSheet.h"
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
 #include "support/Skip.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -114,6 +117,126 @@ const QStringList Readings{"12,31", "12,35", "12,29", "12,33", "12,30"};
 const QStringList Deviations{"-0,006", "0,034", "-0,026", "0,014", "-0,016"};
 const QStringList At95{"12,32", "2,776", "0,0108", "0,03", "0,0024", "x = 12,316 ± 0,03;   0,0024"};
 
+// Work files as a class hands them in, written as a user's files are: the example of the
+// file's form; a work that stops on one quantity, reaches zero errors and the standard form;
+// one without quantities; one cut short; the second one's copy with its suffix in capitals.
+const QList<std::pair<QString, QByteArray>> WorkFiles{
+    {u"ivanova.mirelo"_s,
+     R"json({"format": "mirelo-work", "version": 1, "student": "Иванова А.", "group": "ФИ-21",
+         "probability": "0,95",
+         "quantities": [
+           {"name": "D", "unit": "мм", "readings": ["12,31", "12,35", "12,29", "12,33", "12,30"],
+            "instrument": {"class": "1,5", "limit": "2"}},
+           {"name": "h", "unit": "мм", "readings": ["30,1", "30,3", "30,2"],
+            "instrument": {"class": "1,5", "limit": "50"}},
+           {"name": "m", "unit": "г", "value": "52,3", "error": "0,1"}],
+         "indirect": [{"formula": "ρ = 4*m/(π*D^2*h)", "unit": "г/мм³"}]})json"},
+    {u"petrov.mirelo"_s,
+     R"json({"format": "mirelo-work", "version": 1, "student": "Петров Б.", "group": "ФИ-22",
+         "probability": "0,99",
+         "quantities": [
+           {"name": "λ", "unit": "", "readings": ["1,1E4932", "1,1E4932", "1,1E4932"]},
+           {"name": "t", "unit": "с", "readings": ["5", "5", "5"]},
+           {"name": "g", "unit": "м/с²", "value": "9,81", "error": "0"},
+           {"name": "q", "unit": "Кл", "value": "-1,602E-19", "error": "0,0012E-19"}],
+         "indirect": []})json"},
+    {u"sidorov.mirelo"_s,
+     R"json({"format": "mirelo-work", "version": 1, "student": "Сидоров В.", "group": "",
+         "probability": "0,90", "quantities": [], "indirect": []})json"},
+    {u"broken.mirelo"_s, "{\"format\": \"mirelo-work\", \"version\": 1,\n \"student\": \"Кузн"},
+};
+
+// The folder of WorkFiles, written once.
+QString workFolder() {
+    static QTemporaryDir folder;
+    static const bool written = [] {
+        QList<std::pair<QString, QByteArray>> files = WorkFiles;
+        files.append({u"ПЕТРОВ.MIRELO"_s, WorkFiles.at(1).second});
+        for (const auto &[name, bytes] : files) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return false;
+        }
+        return true;
+    }();
+    return written ? folder.path() : QString();
+}
+
+// What the reader says of a damaged file, on a line of its own.
+QString damaged(const QString &name) {
+    for (const auto &[file, bytes] : WorkFiles) {
+        if (file != name)
+            continue;
+        try {
+            WorkFromJson(bytes, name);
+        } catch (const std::exception &e) {
+            return WithFullStop(QString::fromUtf8(e.what())) + u'\n';
+        }
+    }
+    return u"(the fixture is readable)"_s;
+}
+
+const QStringList IvanovaLines{u"D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95"_s,
+                               u"h = (30,2 ± 0,8) мм;  ε = 2,6 %;  p = 0,95"_s,
+                               u"m = (52,30 ± 0,10) г;  ε = 0,19 %"_s};
+const QStringList PetrovLines{u"λ: Нецелочисленное переполнение."_s,
+                              u"t = 5 с;  погрешность равна нулю: укажите погрешность прибора"_s,
+                              u"g = 9,81 м/с²;  погрешность равна нулю"_s,
+                              u"q = (-1,6020 ± 0,0012)·10⁻¹⁹ Кл;  ε = 0,075 %"_s};
+const QString WorkTitles =
+    u"file\tstudent\tgroup\tquantity\tmean\terror\tunit\trelative_error_percent\tprobability\tfinal"_s;
+
+// The shortest text of a double, for reading texts in JSON and Calc's cells side by side.
+double numberOf(const QString &text) {
+    return QString(text).replace(u',', u'.').toDouble();
+}
+
+// A reading, value or error as a student types it: a comma, six digits, an exponent where the
+// number needs it.
+QString typed(double value) {
+    return QString::number(value, 'g', 6).replace(u'.', u',').replace(u'e', u'E');
+}
+
+// A work with a measured quantity of any magnitude and sign (an instrument in either form or
+// none, or readings all equal) and a given one (its error sometimes zero).
+Work generatedWork(QRandomGenerator &random, int number) {
+    Work work;
+    work.student = u"Студент %1"_s.arg(number);
+    work.group = u"ФИ-2%1"_s.arg(number % 3 + 1);
+    work.probabilityItem = random.bounded(3);
+    Quantity measured;
+    measured.name = u"D"_s;
+    measured.unit = number % 5 == 0 ? QString() : u"мм"_s;
+    const double centre = std::ldexp(random.generateDouble() + 0.5, random.bounded(-40, 40)) *
+                          (random.bounded(4) == 0 ? -1 : 1);
+    const int count = random.bounded(3, 11);
+    const bool equal = number % 7 == 0;
+    for (int i = 0; i < count; ++i)
+        measured.readings << typed(equal ? centre
+                                         : centre * (1 + (random.generateDouble() - 0.5) / 50));
+    switch (random.bounded(3)) {
+    case 1:
+        measured.instrument.error = typed(std::fabs(centre) * random.generateDouble() / 100);
+        break;
+    case 2:
+        measured.instrument.form = InstrumentInput::ClassAndLimit;
+        measured.instrument.accuracyClass = u"1,5"_s;
+        measured.instrument.limit = typed(std::fabs(centre) * 2);
+        break;
+    default:
+        break;
+    }
+    Quantity given;
+    given.kind = Quantity::Given;
+    given.name = u"m"_s;
+    given.unit = u"г"_s;
+    const double value = std::ldexp(random.generateDouble() + 0.5, random.bounded(-20, 20));
+    given.value = typed(value);
+    given.error = number % 4 == 0 ? u"0"_s : typed(value * random.generateDouble() / 20);
+    work.quantities << measured << given;
+    return work;
+}
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -140,6 +263,11 @@ private slots:
     void inputThatCannotBeRead_data();
     void inputThatCannotBeRead();
     void eleventhReadingEndsTheInput();
+    void workFiles_data();
+    void workFiles();
+    void workFilesJson();
+    void classOpensInCalc();
+    void windowWithoutDisplay_data();
     void windowWithoutDisplay();
     void displayThatCannotBeReached_data();
     void displayThatCannotBeReached();
@@ -525,7 +653,8 @@ void CommandLineTest::help() {
     for (const char *expected :
          {"-h, --help", "-v, --version", "--calc", "--probability <вероятность>",
           "--format <формат>", "--snapshot <файл>", "показания", "Параметры:", "Аргументы:", "text",
-          "tsv", "json", "LibreOffice Calc", "0,90, 0,95 или 0,99"})
+          "tsv", "json", "LibreOffice Calc", "0,90, 0,95 или 0,99",
+          "Файлы работ:", "mirelo --calc --format tsv группа/*.mirelo > группа.tsv"})
         QVERIFY2(r.out.simplified().contains(QString::fromUtf8(expected)), expected);
     QVERIFY(r.out.simplified().contains(
         QStringLiteral("сохранить окно после демонстрационного расчёта в файл PNG и выйти")));
@@ -705,6 +834,13 @@ void CommandLineTest::outputThatDoesNotArrive_data() {
         << closed << calc + QStringList{"--format", "json"} << notOpen;
     QTest::newRow("--help to a closed output") << closed << QStringList{"--help"} << notOpen;
     QTest::newRow("--version to a closed output") << closed << QStringList{"--version"} << notOpen;
+    const QStringList works{"--calc", workFolder() + u"/ivanova.mirelo"_s,
+                            workFolder() + u"/petrov.mirelo"_s};
+    QTest::newRow("works to a full device") << full << works << noSpace;
+    QTest::newRow("works in tsv to a full device")
+        << full << works + QStringList{"--format", "tsv"} << noSpace;
+    QTest::newRow("works in json to a closed output")
+        << closed << works + QStringList{"--format", "json"} << notOpen;
 }
 
 // A result that does not reach standard output is a failure, said on standard error.
@@ -781,9 +917,211 @@ void CommandLineTest::eleventhReadingEndsTheInput() {
 
 // Without a display the window cannot open: the program says so in Russian, tells how to get
 // the picture instead, and ends with 1, not with an abort.
+void CommandLineTest::workFiles_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("one work: its final lines alone")
+        << QStringList{"--calc", "ivanova.mirelo"} << 0 << IvanovaLines << QString();
+    QTest::newRow("text: each work under its file, what stops a quantity in its place")
+        << QStringList{"--calc", "ivanova.mirelo", "petrov.mirelo", "sidorov.mirelo"} << 0
+        << QStringList{u"ivanova.mirelo: Иванова А., ФИ-21"_s} + IvanovaLines +
+               QStringList{QString(), u"petrov.mirelo: Петров Б., ФИ-22"_s} + PetrovLines +
+               QStringList{QString(), u"sidorov.mirelo: Сидоров В."_s, u"В работе нет величин."_s}
+        << QString();
+    QTest::newRow("text: a damaged file among them is told, the others printed")
+        << QStringList{"--calc", "broken.mirelo", "ivanova.mirelo", "ПЕТРОВ.MIRELO"} << 1
+        << QStringList{u"ivanova.mirelo: Иванова А., ФИ-21"_s} + IvanovaLines +
+               QStringList{QString(), u"ПЕТРОВ.MIRELO: Петров Б., ФИ-22"_s} + PetrovLines
+        << damaged(u"broken.mirelo"_s);
+    QTest::newRow("a missing file") << QStringList{"--calc", "нет.mirelo"} << 1 << QStringList()
+                                    << u"Не удалось прочитать работу «нет.mirelo»: файла нет.\n"_s;
+
+    const QString ivanova = u"ivanova.mirelo\tИванова А.\tФИ-21\t"_s;
+    const QString petrov = u"petrov.mirelo\tПетров Б.\tФИ-22\t"_s;
+    QTest::newRow("tsv: one title row and a row per quantity of every file")
+        << QStringList{"--calc",        "--format",      "tsv",           "ivanova.mirelo",
+                       "broken.mirelo", "petrov.mirelo", "sidorov.mirelo"}
+        << 1
+        << QStringList{WorkTitles,
+                       ivanova + u"D\t12,32\t0,04\tмм\t0,34\t0,95\t"_s + IvanovaLines.at(0),
+                       ivanova + u"h\t30,2\t0,8\tмм\t2,6\t0,95\t"_s + IvanovaLines.at(1),
+                       ivanova + u"m\t52,30\t0,10\tг\t0,19\t\t"_s + IvanovaLines.at(2),
+                       petrov + u"λ\t\t\t\t\t\tНецелочисленное переполнение."_s,
+                       petrov + u"t\t5\t0\tс\t0\t0,99\t"_s + PetrovLines.at(1),
+                       petrov + u"g\t9,81\t0\tм/с²\t0\t\t"_s + PetrovLines.at(2),
+                       petrov + u"q\t-1,6020E-19\t0,0012E-19\tКл\t0,075\t\t"_s + PetrovLines.at(3),
+                       u"sidorov.mirelo\tСидоров В.\t\t\t\t\t\t\t\tВ работе нет величин."_s}
+        << damaged(u"broken.mirelo"_s);
+    QTest::newRow("tsv: no file readable leaves the title row")
+        << QStringList{"--calc", "--format=tsv", "broken.mirelo", "нет.mirelo"} << 1
+        << QStringList{WorkTitles}
+        << damaged(u"broken.mirelo"_s) +
+               u"Не удалось прочитать работу «нет.mirelo»: файла нет.\n"_s;
+
+    const QString alone = u" не сочетается с файлами работ: вероятность, имена, единицы и "
+                          "погрешности приборов записаны в самих работах.\n"_s;
+    QTest::newRow("readings among work files")
+        << QStringList{"--calc", "ivanova.mirelo", "12,31"} << 2 << QStringList()
+        << u"Файлы работ и показания не смешиваются: '12,31' — не файл работы (*.mirelo).\n"_s;
+    QTest::newRow("a probability for work files")
+        << QStringList{"--calc", "--probability", "0,99", "ivanova.mirelo"} << 2 << QStringList()
+        << u"--probability"_s + alone;
+    QTest::newRow("an instrument for work files")
+        << QStringList{"--calc", "--format", "json", "--class",
+                       "1",      "--limit",  "2",    "ivanova.mirelo"}
+        << 2 << QStringList() << u"--class"_s + alone;
+}
+
+// The works as the panel shows them: a damaged or missing file is told on standard error and
+// makes the run fail, the others are all printed.
+void CommandLineTest::workFiles() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    const QString folder = workFolder();
+    QVERIFY(!folder.isEmpty());
+    const Run r = runProgram(QStringLiteral(MIRELO_PROGRAM), arguments, QByteArray(),
+                             withoutDisplay(), folder);
+    QCOMPARE(r.err, err);
+    QCOMPARE(lines(r.out), out);
+    QCOMPARE(r.exitCode, exitCode);
+}
+
+// An array of the works that could be read, each quantity's numbers beside its texts.
+void CommandLineTest::workFilesJson() {
+    const QString folder = workFolder();
+    QVERIFY(!folder.isEmpty());
+    const Run r = runProgram(
+        QStringLiteral(MIRELO_PROGRAM),
+        {"--calc", "--format", "json", "ivanova.mirelo", "broken.mirelo", "petrov.mirelo"},
+        QByteArray(), withoutDisplay(), folder);
+    QCOMPARE(r.err, damaged(u"broken.mirelo"_s));
+    QCOMPARE(r.exitCode, 1);
+    QJsonParseError error;
+    const QJsonArray works = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(works.size(), 2);
+    const QJsonObject ivanova = works.at(0).toObject();
+    QCOMPARE(ivanova.value("file").toString(), u"ivanova.mirelo"_s);
+    QCOMPARE(ivanova.value("student").toString(), u"Иванова А."_s);
+    QCOMPARE(ivanova.value("group").toString(), u"ФИ-21"_s);
+    QCOMPARE(ivanova.value("probability_text").toString(), u"0,95"_s);
+    QCOMPARE(exactly(ivanova.value("probability").toDouble()), exactly(0.95));
+    QCOMPARE(ivanova.value("indirect").toArray().at(0).toObject().value("formula").toString(),
+             u"ρ = 4*m/(π*D^2*h)"_s);
+    const QJsonObject petrov = works.at(1).toObject();
+    QCOMPARE(petrov.value("file").toString(), u"petrov.mirelo"_s);
+
+    QStringList finals;
+    for (const QJsonObject &work : {ivanova, petrov}) {
+        for (const QJsonValue quantity : work.value("quantities").toArray()) {
+            const QJsonObject q = quantity.toObject();
+            const bool reached = q.value("reached").toBool();
+            finals << (reached ? QString() : q.value("name").toString() + u": "_s) +
+                          q.value("final_text").toString();
+            for (const char *key : {"mean", "error", "relative_error_percent", "probability"}) {
+                const QString name = QString::fromLatin1(key);
+                const QJsonValue text = q.value(name + u"_text"_s);
+                const QString where = q.value("name").toString() + u' ' + name;
+                // A number is the very double of its text; a quantity stopped, or a given one's
+                // probability, has neither.
+                if (text.isNull()) {
+                    QVERIFY2(q.value(name).isNull(), qPrintable(where));
+                    QVERIFY2(!reached || name == u"probability", qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(q.value(name).isDouble(), qPrintable(where));
+                QCOMPARE(exactly(q.value(name).toDouble()),
+                         exactly(numberOf(text.toString().remove(u" %"_s))));
+            }
+        }
+    }
+    QCOMPARE(finals, IvanovaLines + PetrovLines);
+    const QJsonObject q = petrov.value("quantities").toArray().at(3).toObject();
+    QCOMPARE(q.value("kind").toString(), u"given"_s);
+    QCOMPARE(exactly(q.value("mean").toDouble()), exactly(-1.602e-19));
+    QCOMPARE(exactly(q.value("error").toDouble()), exactly(1.2e-22));
+    QCOMPARE(q.value("mean_text").toString(), u"-1,6020E-19"_s);
+}
+
+// A teacher's check of a class: thirty works become one TSV, which Calc opens under Russian
+// settings with every number a number and every final line the panel's.
+void CommandLineTest::classOpensInCalc() {
+    if (const QString missing = CalcSheet::unavailable(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QTemporaryDir folder;
+    QRandomGenerator random(20261217);
+    QStringList files;
+    QList<Work> works;
+    for (int number = 1; number <= 30; ++number) {
+        works << generatedWork(random, number);
+        files << u"работа-%1.mirelo"_s.arg(number, 2, 10, QChar(u'0'));
+        QFile file(folder.filePath(files.last()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(WorkToJson(works.last())) > 0);
+    }
+    const Run r =
+        runProgram(QStringLiteral(MIRELO_PROGRAM), QStringList{"--calc", "--format", "tsv"} + files,
+                   QByteArray(), withoutDisplay(), folder.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QString path = folder.filePath(u"группа.tsv"_s);
+    QFile tsv(path);
+    QVERIFY(tsv.open(QIODevice::WriteOnly));
+    QVERIFY(tsv.write(r.out.toUtf8()) > 0);
+    tsv.close();
+
+    QString error;
+    const CalcSheet::Rows rows = CalcSheet::open(path, u"CSV:9,34,76,1"_s, &error);
+    QCOMPARE(error, QString());
+    const QStringList written = lines(r.out);
+    QCOMPARE(rows.size(), written.size());
+    QCOMPARE(rows.size(), 1 + 2 * works.size());
+    const QList<qsizetype> numbers{4, 5, 7, 8};
+    int standardForm = 0;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QStringList cells = written.at(row).split(u'\t');
+        QCOMPARE(cells.size(), 10);
+        if (row > 0) {
+            const Work &work = works.at((row - 1) / 2);
+            QCOMPARE(cells.at(9), QuantityFinalLine(work, work.quantities.at((row - 1) % 2)).text);
+            if (cells.at(4).contains(u'E'))
+                ++standardForm;
+        }
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            const QString &text = cells.at(column);
+            const CalcSheet::Cell cell = rows[row].value(column);
+            const QString where = u"row %1, column %2: %3"_s.arg(row + 1).arg(column + 1).arg(text);
+            if (text.isEmpty()) {
+                QVERIFY2(cell.type.isEmpty(), qPrintable(where));
+            } else if (row > 0 && numbers.contains(column)) {
+                QVERIFY2(cell.type == u"float"_s, qPrintable(where + u" is "_s + cell.type));
+                QCOMPARE(cell.value, numberOf(text));
+            } else {
+                QVERIFY2(cell.type == u"string"_s, qPrintable(where + u" is "_s + cell.type));
+                QCOMPARE(cell.text, text);
+            }
+        }
+    }
+    // The standard form's exponent is read as a number too.
+    QVERIFY(standardForm > 0);
+}
+
+void CommandLineTest::windowWithoutDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("a work file to open, as a file manager passes it")
+        << QStringList{u"работа.mirelo"_s};
+}
+
 void CommandLineTest::windowWithoutDisplay() {
     LINUX_ONLY("Windows always has its desktop");
-    const Run r = run({});
+    QFETCH(QStringList, arguments);
+    const Run r = run(arguments);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("Mirelo — программа с окном, а дисплея нет (не заданы DISPLAY и "
