@@ -269,7 +269,7 @@ int calculateWorks(const QString &format, const QStringList &paths) {
         try {
             work = ReadWorkFile(path);
         } catch (const std::exception &e) {
-            fail(Failure, WithFullStop(ShownMessage(MessageOf(e))));
+            fail(Failure, WithFullStop(ShownMessage(e)));
             damaged = true;
             continue;
         }
@@ -453,10 +453,6 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         }
         return calculate(parser.value(probability), formatName, parser.positionalArguments(), lab);
     }
-    // A work to open, as a file manager passes it: the window reads it.
-    if (parser.optionNames().isEmpty() && parser.positionalArguments().size() == 1 &&
-        IsWorkFileArgument(parser.positionalArguments().first()))
-        return std::nullopt;
     if (parser.isSet(probability) || parser.isSet(format) || parser.isSet(instrument) ||
         parser.isSet(accuracyClass) || parser.isSet(limit) || parser.isSet(name) ||
         parser.isSet(unit) || !parser.positionalArguments().isEmpty())

@@ -1114,8 +1114,6 @@ void CommandLineTest::classOpensInCalc() {
 void CommandLineTest::windowWithoutDisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
-    QTest::newRow("a work file to open, as a file manager passes it")
-        << QStringList{u"работа.mirelo"_s};
 }
 
 void CommandLineTest::windowWithoutDisplay() {
