@@ -252,6 +252,16 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     }
     y += 14;
 
+    // The answer first, in large type: the lab's final line when there is one, the seed's
+    // result line otherwise; the latter stays in the results table either way.
+    if (const QString headline = sheet.headline(); !headline.isEmpty()) {
+        if (painter)
+            painter->setPen(Accent);
+        y += paragraph(painter, headline, pageFont(19, true), width, y) + 18;
+        if (painter)
+            painter->setPen(Ink);
+    }
+
     const QFont cellFont = pageFont(13);
     const QFont cellBold = pageFont(13, true);
     Table readings;
@@ -291,17 +301,10 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     }
     y = std::max(readingsTop + readingsHeight, resultsTop + resultsHeight) + 20;
 
-    if (!sheet.caption.isEmpty()) {
-        if (painter)
-            painter->setPen(Accent);
-        y += paragraph(painter, sheet.caption, pageFont(19, true), width, y) + 18;
-        if (painter)
-            painter->setPen(Ink);
-    }
     // The lab result and its worked solution; a page too short for them is drawn smaller as a
     // whole, like any other.
     if (sheet.lab) {
-        for (const auto &[key, value] : sheet.labResults())
+        for (const auto &[key, value] : sheet.labDetails())
             y += paragraph(painter, key + QStringLiteral(": ") + value, text, width, y) + 4;
         y += 10 + heading(painter, SolutionTitle, 0, y);
         for (const QString &line : sheet.lab->solution)

@@ -57,7 +57,7 @@ const QString ReportStyle = QStringLiteral(
     "</style>\n");
 
 // The report's tables: the readings, then the results; the result row is left to the caption
-// below them when there is one, so that the report states the result once.
+// when that is the headline above them, so that the report states the result once.
 QString reportTables(const ResultSheet &sheet) {
     const QString open =
         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
@@ -71,7 +71,7 @@ QString reportTables(const ResultSheet &sheet) {
     }
     out += QStringLiteral("</table>\n");
     QList<std::pair<QString, QString>> results = sheet.shownResults();
-    if (!sheet.caption.isEmpty())
+    if (!sheet.lab && !sheet.caption.isEmpty())
         results.removeIf([](const auto &row) { return row.first == ResultKey::Result; });
     if (!results.isEmpty()) {
         out += QStringLiteral("<p></p>\n") + open;
@@ -94,14 +94,22 @@ QString ResultRowsText(const ResultSheet &sheet) {
 
 namespace {
 
-// The lab result's blocks after the calculation's: the facts and results as key and value,
-// then the solution, a line a row.
-QList<QStringList> labRows(const ResultSheet &sheet) {
+// The lab result's facts and results as key and value.
+QList<QStringList> labFieldRows(const ResultSheet &sheet) {
     QList<QStringList> rows;
     if (!sheet.lab)
         return rows;
     for (const auto &[key, value] : sheet.labFacts() + sheet.labResults())
         rows.append({key, value});
+    return rows;
+}
+
+// The lab result's blocks after the calculation's: its fields, then the solution, a line a
+// row.
+QList<QStringList> labRows(const ResultSheet &sheet) {
+    QList<QStringList> rows = labFieldRows(sheet);
+    if (!sheet.lab)
+        return rows;
     rows.append(QStringList());
     rows.append({SolutionTitle});
     for (const QString &line : sheet.lab->solution)
@@ -124,7 +132,7 @@ QString ResultText(const ResultSheet &sheet) {
 QString ResultHtml(const ResultSheet &sheet) {
     QList<QStringList> rows = ResultTable(sheet.record);
     if (sheet.lab)
-        rows += QList<QStringList>{QStringList()} + labRows(sheet);
+        rows += QList<QStringList>{QStringList()} + labFieldRows(sheet);
     qsizetype columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, row.size());
@@ -139,7 +147,15 @@ QString ResultHtml(const ResultSheet &sheet) {
             table += cell(titles && c < row.size() ? "th" : "td", row.value(c));
         table += QStringLiteral("</tr>\n");
     }
-    return document(ReportTitle, table + QStringLiteral("</table>\n"));
+    table += QStringLiteral("</table>\n");
+    // The solution is prose: paragraphs of their own after the table, which a word processor
+    // keeps out of the table's cells and a spreadsheet pastes a line a row as before.
+    if (sheet.lab) {
+        table += QStringLiteral("<p><b>") + html(SolutionTitle) + QStringLiteral("</b></p>\n");
+        for (const QString &line : sheet.lab->solution)
+            table += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+    }
+    return document(ReportTitle, table);
 }
 
 QString ReportHtml(const ResultSheet &sheet) {
@@ -152,12 +168,12 @@ QString ReportHtml(const ResultSheet &sheet) {
     for (const auto &[key, value] : sheet.labFacts())
         body += QStringLiteral("<br>\n") + html(key + QStringLiteral(": ") + value);
     body += QStringLiteral("</p>\n");
+    if (const QString headline = sheet.headline(); !headline.isEmpty())
+        body += QStringLiteral("<h2>") + html(headline) + QStringLiteral("</h2>\n");
     body += reportTables(sheet);
-    if (!sheet.caption.isEmpty())
-        body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
     if (sheet.lab) {
         body += QStringLiteral("<p>");
-        for (const auto &[key, value] : sheet.labResults())
+        for (const auto &[key, value] : sheet.labDetails())
             body += html(key + QStringLiteral(": ") + value) + QStringLiteral("<br>\n");
         body += QStringLiteral("</p>\n<h2>") + html(SolutionTitle) + QStringLiteral("</h2>\n");
         for (const QString &line : sheet.lab->solution)

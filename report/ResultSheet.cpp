@@ -67,3 +67,17 @@ QList<std::pair<QString, QString>> ResultSheet::labResults() const {
             {QStringLiteral("Относительная погрешность ε"), lab->relative.text},
             {QStringLiteral("Итог"), lab->finalLine}};
 }
+
+QString ResultSheet::headline() const {
+    if (!lab)
+        return caption;
+    const auto [key, value] = labResults().constLast();
+    return key + QStringLiteral(": ") + value;
+}
+
+QList<std::pair<QString, QString>> ResultSheet::labDetails() const {
+    QList<std::pair<QString, QString>> details = labResults();
+    if (!details.isEmpty())
+        details.removeLast();
+    return details;
+}

@@ -51,6 +51,11 @@ struct ResultSheet {
     // where given), and its results (instrument and total error, ε, the final line).
     QList<std::pair<QString, QString>> labFacts() const;
     QList<std::pair<QString, QString>> labResults() const;
+    // The page's headline result in every report: with a lab result its final line («Итог:
+    // …», the last of labResults()), else the caption; empty before the caption is reached.
+    QString headline() const;
+    // The lab results shown under the tables: all but the final line, which is the headline.
+    QList<std::pair<QString, QString>> labDetails() const;
 };
 
 // The heading of the worked solution in every format.
