@@ -90,8 +90,11 @@ ResultSheet threeReadings(const DeviationChart *chart = nullptr) {
 
 // The course's example with the whole lab result: five readings at 0,95, an instrument of
 // class 1,5 with the limit 2, the quantity d in мм.
-ResultSheet labSheet(const DeviationChart *chart = nullptr) {
-    const QStringList readings{u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s};
+const QStringList LabReadings{u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s};
+
+ResultSheet labSheet(const DeviationChart *chart = nullptr,
+                     const QStringList &readings = LabReadings,
+                     const QString &student = u"Иванова А."_s, const QString &group = u"ФЗ-11"_s) {
     const Calculation c = Calculate(
         readings, StudentCoefficient(1, static_cast<int>(readings.size()) + 1), Stage::Errors);
     LabInputs inputs;
@@ -101,8 +104,8 @@ ResultSheet labSheet(const DeviationChart *chart = nullptr) {
     inputs.instrument.accuracyClass = u"1,5"_s;
     inputs.instrument.limit = u"2"_s;
     inputs.probabilityItem = 1;
-    inputs.student = u"Иванова А."_s;
-    inputs.group = u"ФЗ-11"_s;
+    inputs.student = student;
+    inputs.group = group;
     ResultSheet sheet =
         SheetOf({readings, u"0,95"_s, c}, QDateTime(QDate(2026, 3, 7), QTime(9, 5)));
     sheet.lab = LabResultOf(c, inputs);
@@ -211,6 +214,32 @@ QList<Paragraph> writerParagraphs(const QString &fodt, QString *error) {
     return paragraphs;
 }
 
+// The one-page PDF at `path` holds every one of `texts` (in the order drawn, so that a
+// wrapped text's lines follow each other), and every word lies inside the page's margins (A4
+// in points; 15 mm right and bottom).
+void checkWholePage(const QString &path, const QStringList &texts) {
+    QString error;
+    QCOMPARE(PdfText::pages(path, &error), 1);
+    const QString raw = PdfText::run(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s}, &error)
+                            .remove(QRegularExpression(u"\\s"_s));
+    QCOMPARE(error, QString());
+    for (const QString &text : texts) {
+        const QString joined = QString(text).remove(QRegularExpression(u"\\s"_s));
+        QVERIFY2(raw.contains(joined), qPrintable(text));
+    }
+    const QList<Word> words = pdfWords(path, &error);
+    QCOMPARE(error, QString());
+    const qreal right = 595.28 - 15 / 25.4 * 72 + 0.5;
+    const qreal bottom = 841.89 - 15 / 25.4 * 72 + 0.5;
+    for (const Word &word : words) {
+        QVERIFY2(word.box.right() <= right && word.box.bottom() <= bottom,
+                 qPrintable(u"%1 at %2, %3"_s.arg(word.text.left(40))
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
+    }
+    QVERIFY(words.size() > 20);
+}
+
 QString readAll(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -238,6 +267,8 @@ private slots:
     void clipboardSolutionInWriter();
     void widePage_data();
     void widePage();
+    void longLabPage_data();
+    void longLabPage();
     void printColours_data();
     void printColours();
     void chartPictures_data();
@@ -590,8 +621,14 @@ void ReportTest::clipboardSolutionInWriter() {
 void ReportTest::widePage_data() {
     QTest::addColumn<int>("readings");
     QTest::addColumn<int>("length");
-    QTest::newRow("ten readings of 80 characters") << 10 << 80;
-    QTest::newRow("three readings of 200 characters") << 3 << 200;
+    // The share of the page the words cover at least: a page drawn smaller is drawn as large
+    // as it still fits, not smaller.
+    QTest::addColumn<qreal>("covered");
+    QTest::newRow("ten readings of 80 characters") << 10 << 80 << 0.0;
+    QTest::newRow("three readings of 200 characters") << 3 << 200 << 0.0;
+    QTest::newRow("three readings of 10 000 characters") << 3 << 10000 << 0.25;
+    // pdftotext gives no more than about 50 000 characters of a page.
+    QTest::newRow("ten readings of 4 000 characters") << 10 << 4000 << 0.25;
 }
 
 // Readings wider than the page wrap, a caption wider than the page wraps, a page taller than
@@ -613,30 +650,45 @@ void ReportTest::widePage() {
     const QString path = dir.filePath(u"отчёт.pdf"_s);
     WritePdf(sheet, path);
 
+    checkWholePage(path, texts + deviations + QStringList{sheet.caption} + ChartTexts);
+    QFETCH(qreal, covered);
     QString error;
-    QCOMPARE(PdfText::pages(path, &error), 1);
-    // In the order drawn, so that a wrapped reading's lines follow each other.
-    const QString raw = PdfText::run(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s}, &error)
-                            .remove(QRegularExpression(u"\\s"_s));
-    QCOMPARE(error, QString());
-    for (const QString &text : texts + deviations + QStringList{sheet.caption} + ChartTexts) {
-        const QString joined = QString(text).remove(QRegularExpression(u"\\s"_s));
-        QVERIFY2(raw.contains(joined), qPrintable(text));
-    }
-    // Every word inside the page's margins (A4 in points; 15 mm right and bottom).
-    const QString boxes = PdfText::run(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}, &error);
-    QCOMPARE(error, QString());
-    const QRegularExpression word(u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                                  "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"_s);
-    const qreal right = 595.28 - 15 / 25.4 * 72 + 0.5;
-    const qreal bottom = 841.89 - 15 / 25.4 * 72 + 0.5;
-    int words = 0;
-    for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
-        ++words;
-        QVERIFY2(m.captured(3).toDouble() <= right, qPrintable(m.captured(0)));
-        QVERIFY2(m.captured(4).toDouble() <= bottom, qPrintable(m.captured(0)));
-    }
-    QVERIFY(words > 20);
+    qreal area = 0;
+    for (const Word &word : pdfWords(path, &error))
+        area += word.box.width() * word.box.height();
+    QVERIFY2(area / (595.28 * 841.89) >= covered, qPrintable(QString::number(area)));
+}
+
+void ReportTest::longLabPage_data() {
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QString>("student");
+    QTest::newRow("results of 15 significant digits")
+        << QStringList{u"12,3456789012345"_s, u"12,3456789012346"_s, u"12,3456789012345"_s,
+                       u"12,3456789012347"_s}
+        << u"Иванова А."_s;
+    QTest::newRow("a student's name of 300 letters without a space")
+        << LabReadings << QString(300, u'Я');
+    QTest::newRow("a student's name of 60 words") << LabReadings << u"Иванова "_s.repeated(60);
+}
+
+// The lab result's page: the headline, the facts, the details and the solution stay inside
+// the margins however long their numbers and names.
+void ReportTest::longLabPage() {
+    QFETCH(QStringList, readings);
+    QFETCH(QString, student);
+    Chart chart;
+    const ResultSheet sheet = labSheet(&chart.widget, readings, student, QString(40, u'Г'));
+    QVERIFY(sheet.lab->available);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"отчёт.pdf"_s);
+    WritePdf(sheet, path);
+    QStringList texts{sheet.headline(), sheet.record.calculation.result, student,
+                      QString(40, u'Г')};
+    for (const auto &[key, value] : sheet.labDetails())
+        texts << key + u": "_s + value;
+    for (const ResultSheet::Reading &r : sheet.readings)
+        texts << r.value << r.deviation;
+    checkWholePage(path, texts + sheet.lab->solution);
 }
 
 void ReportTest::printColours_data() {
