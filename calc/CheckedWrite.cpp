@@ -79,16 +79,18 @@ void writeAsIs(const QString &path, const QByteArray &bytes, bool pipe) {
     // A reader that leaves mid-write is reported, not the end of the program.
     Platform::reportClosedPipes();
     const QDeadlineTimer deadline(pipe ? PipeReaderWait : 0);
-    int fd = Platform::openAsIs(path);
-    while (fd == -1 && pipe && errno == ENXIO && !deadline.hasExpired()) {
-        QThread::msleep(10);
+    int fd = -1;
+    int code = 0;
+    do {
+        if (code)
+            QThread::msleep(10);
         fd = Platform::openAsIs(path);
-    }
-    if (fd == -1) {
-        if (pipe && errno == ENXIO)
-            throw EWriteError(path, QStringLiteral("канал никто не читает"));
-        throw EWriteError(path, systemFailure(errno));
-    }
+        code = fd == -1 ? errno : 0;
+    } while (pipe && code == ENXIO && !deadline.hasExpired());
+    if (pipe && code == ENXIO)
+        throw EWriteError(path, QStringLiteral("канал никто не читает"));
+    if (fd == -1)
+        throw EWriteError(path, systemFailure(code));
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         throw EWriteError(path, systemFailure(SystemErrorCode(file.errorString())));
