@@ -260,8 +260,8 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     }
     y += 14;
 
-    // The answer first, in large type: the lab's final line when there is one, the seed's
-    // result line otherwise; the latter stays in the results table either way.
+    // The answer first, in large type: the lab's final line when there is one, the
+    // calculation's result line otherwise, which stays in the results table either way.
     if (const QString headline = sheet.headline(); !headline.isEmpty()) {
         if (painter)
             painter->setPen(Accent);

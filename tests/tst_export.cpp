@@ -854,8 +854,8 @@ void ExportTest::labResultGoesWithEveryExport() {
             const QStringList lines = PdfText::lines(path, &error);
             QCOMPARE(error, QString());
             QCOMPARE(PdfText::pages(path, &error), 1);
-            // The page's first result is the final line, the headline; the seed's result line
-            // stays in the table.
+            // The page's first result is the final line, the headline; the calculation's result
+            // line stays in the table.
             QStringList results = lines.filter(u"±"_s);
             QCOMPARE(results.value(0), (u"Итог: "_s + lab.finalLine).simplified());
             QVERIFY(results.mid(1).join(u'\n').contains(

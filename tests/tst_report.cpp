@@ -489,15 +489,15 @@ void ReportTest::headline_data() {
 }
 
 // The page's first result is its headline, in large type, stated once: the lab's final line
-// once it is given, else the calculation's result line. The seed's result line stays in the
-// results table beside the final line (the HTML leaves it to the headline when that is it).
+// once it is given, else the calculation's result line, which stays in the results table
+// beside the final line (the HTML leaves it to the headline when that is it).
 void ReportTest::headline() {
     QFETCH(bool, lab);
     QFETCH(QString, file);
     Chart chart;
     const ResultSheet sheet = lab ? labSheet(&chart.widget) : threeReadings(&chart.widget);
     const QString headline = lab ? u"Итог: "_s + sheet.lab->finalLine : sheet.caption;
-    const QString seedRow = u"Результат "_s + sheet.record.calculation.result;
+    const QString resultRow = u"Результат "_s + sheet.record.calculation.result;
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
     QStringList results;
@@ -513,7 +513,7 @@ void ReportTest::headline() {
                 results << line;
         }
         QCOMPARE(results.value(0), headline.simplified());
-        QVERIFY2(text.contains(seedRow.simplified()), qPrintable(text));
+        QVERIFY2(text.contains(resultRow.simplified()), qPrintable(text));
         // Larger than the body's type: its first word against the facts' first.
         const QList<Word> words = pdfWords(path, &error);
         const auto height = [&](const QString &first) {
