@@ -857,7 +857,8 @@ void ExportTest::labResultGoesWithEveryExport() {
             // The page's first result is the final line, the headline; the calculation's result
             // line stays in the table.
             QStringList results = lines.filter(u"±"_s);
-            QCOMPARE(results.value(0), (u"Итог: "_s + lab.finalLine).simplified());
+            QVERIFY2(results.value(0).endsWith(u": "_s + lab.finalLine.simplified()),
+                     qPrintable(results.join(u'\n')));
             QVERIFY(results.mid(1).join(u'\n').contains(
                 (u"Результат "_s + form->ResList->Values(u"Результат"_s)).simplified()));
             text = lines.join(u'\n');

@@ -496,7 +496,11 @@ void ReportTest::headline() {
     QFETCH(QString, file);
     Chart chart;
     const ResultSheet sheet = lab ? labSheet(&chart.widget) : threeReadings(&chart.widget);
-    const QString headline = lab ? u"Итог: "_s + sheet.lab->finalLine : sheet.caption;
+    // The final line under the label the lab results give it.
+    const QString headline =
+        lab ? sheet.labResults().constLast().first + u": "_s + sheet.lab->finalLine : sheet.caption;
+    if (lab)
+        QCOMPARE(sheet.labResults().constLast().second, sheet.lab->finalLine);
     const QString resultRow = u"Результат "_s + sheet.record.calculation.result;
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
