@@ -55,4 +55,13 @@ QString pipedReadingsExample();
 // Makes a console the program was started from show its UTF-8 output as text.
 void prepareConsoleOutput();
 
+// What stands at a name, a symbolic link followed: Windows knows only files and folders.
+enum class FileKind { Missing, Regular, Folder, Pipe, CharacterDevice, BlockDevice, Socket };
+FileKind fileKindOf(const QString &path);
+
+// Opens the existing `path` for writing as it is, without truncating or replacing it, and
+// without waiting for a reader of a named pipe: a descriptor for QFile::open(), or -1 with
+// errno set (ENXIO: a pipe that nobody reads).
+int openAsIs(const QString &path);
+
 } // namespace Platform

@@ -1,10 +1,12 @@
 #include "platform/Platform.h"
 
+#include <QFile>
 #include <QLibraryInfo>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -55,5 +57,31 @@ void holdClosedStandardStreams(bool *inputClosed, bool *outputClosed) {
 }
 
 void prepareConsoleOutput() {}
+
+FileKind fileKindOf(const QString &path) {
+    struct stat node {};
+    if (::stat(QFile::encodeName(path).constData(), &node) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(node.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(node.st_mode))
+        return FileKind::Folder;
+    if (S_ISFIFO(node.st_mode))
+        return FileKind::Pipe;
+    if (S_ISCHR(node.st_mode))
+        return FileKind::CharacterDevice;
+    if (S_ISBLK(node.st_mode))
+        return FileKind::BlockDevice;
+    return FileKind::Socket;
+}
+
+int openAsIs(const QString &path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened without waiting; written in full, waiting for the reader as it reads.
+    if (fd != -1)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 } // namespace Platform

@@ -1,10 +1,13 @@
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 
 #include <windows.h>
@@ -101,6 +104,18 @@ void prepareConsoleOutput() {
             return;
         }
     }
+}
+
+FileKind fileKindOf(const QString &path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return FileKind::Missing;
+    return file.isDir() ? FileKind::Folder : FileKind::Regular;
+}
+
+int openAsIs(const QString &path) {
+    return _wopen(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                  _O_WRONLY | _O_BINARY);
 }
 
 } // namespace Platform

@@ -1,9 +1,9 @@
 #pragma once
-// The report and the chart written to files. Each writes the whole file or nothing: it goes
-// through a temporary file that replaces the target only once complete. A failure throws
-// EWriteError with the path and the reason in Russian.
+// The report and the chart written to files, each through the checked write
+// (calc/CheckedWrite.h): the whole file or nothing, a pipe or a device never replaced. A
+// failure throws EWriteError with the path and the reason in Russian.
 
-#include "calc/Errors.h"
+#include "calc/CheckedWrite.h"
 #include "report/ResultSheet.h"
 
 #include <QString>

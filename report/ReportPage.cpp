@@ -11,6 +11,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -238,16 +239,33 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     qreal factWidth = 0;
     for (const auto &fact : facts)
         factWidth = std::max(factWidth, textMetrics.horizontalAdvance(fact.first));
+    // A long name or group wraps beside its key.
     for (const auto &[name, value] : facts) {
+        const QStringList lines = wrapped(value, textBold, width - factWidth - 10);
         if (painter) {
             painter->setFont(text);
             painter->drawText(QPointF(0, y + textMetrics.ascent()), name);
             painter->setFont(textBold);
-            painter->drawText(QPointF(factWidth + 10, y + textMetrics.ascent()), value);
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                painter->drawText(
+                    QPointF(factWidth + 10, y + textMetrics.ascent() +
+                                                textMetrics.lineSpacing() * static_cast<qreal>(i)),
+                    lines[i]);
         }
-        y += textMetrics.height() + 4;
+        y += textMetrics.height() + 4 +
+             textMetrics.lineSpacing() * static_cast<qreal>(lines.size() - 1);
     }
     y += 14;
+
+    // The answer first, in large type: the lab's final line when there is one, the
+    // calculation's result line otherwise, which stays in the results table either way.
+    if (const QString headline = sheet.headline(); !headline.isEmpty()) {
+        if (painter)
+            painter->setPen(Accent);
+        y += paragraph(painter, headline, pageFont(19, true), width, y) + 18;
+        if (painter)
+            painter->setPen(Ink);
+    }
 
     const QFont cellFont = pageFont(13);
     const QFont cellBold = pageFont(13, true);
@@ -288,17 +306,10 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
     }
     y = std::max(readingsTop + readingsHeight, resultsTop + resultsHeight) + 20;
 
-    if (!sheet.caption.isEmpty()) {
-        if (painter)
-            painter->setPen(Accent);
-        y += paragraph(painter, sheet.caption, pageFont(19, true), width, y) + 18;
-        if (painter)
-            painter->setPen(Ink);
-    }
     // The lab result and its worked solution; a page too short for them is drawn smaller as a
     // whole, like any other.
     if (sheet.lab) {
-        for (const auto &[key, value] : sheet.labResults())
+        for (const auto &[key, value] : sheet.labDetails())
             y += paragraph(painter, key + QStringLiteral(": ") + value, text, width, y) + 4;
         y += 10 + heading(painter, SolutionTitle, 0, y);
         for (const QString &line : sheet.lab->solution)
@@ -338,14 +349,24 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
     const qreal deviceScale = device ? device->logicalDpiX() / UnitsPerInch : 1.0;
     qreal width = page.width() / deviceScale;
     qreal height = page.height() / deviceScale;
-    // A page that would run past its foot is drawn smaller as a whole; narrower text wraps
-    // less, so the fit is found again at the new size.
+    // A page that would run past its foot is drawn smaller as a whole, as large as still
+    // fits. Drawn smaller, the page is wider in its own units and long texts wrap into fewer
+    // lines, so the size is searched for: halved until the page fits, then narrowed down
+    // between the last size too large and the first that fits.
+    const auto fits = [&](qreal shrink) {
+        return layOut(sheet, nullptr, width / shrink, height / shrink) <= height / shrink + 0.5;
+    };
     qreal shrink = 1;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const qreal needed = layOut(sheet, nullptr, width / shrink, height / shrink);
-        if (needed <= height / shrink + 0.5)
-            break;
-        shrink *= height / shrink / needed;
+    if (!fits(shrink)) {
+        qreal tooLarge = 1;
+        do {
+            tooLarge = shrink;
+            shrink /= 2;
+        } while (shrink > 1.0 / 1024 && !fits(shrink));
+        for (int step = 0; step < 8; ++step) {
+            const qreal middle = std::sqrt(shrink * tooLarge);
+            (fits(middle) ? shrink : tooLarge) = middle;
+        }
     }
     const qreal scale = deviceScale * shrink;
     width = page.width() / scale;

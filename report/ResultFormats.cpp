@@ -57,7 +57,7 @@ const QString ReportStyle = QStringLiteral(
     "</style>\n");
 
 // The report's tables: the readings, then the results; the result row is left to the caption
-// below them when there is one, so that the report states the result once.
+// when that is the headline above them, so that the report states the result once.
 QString reportTables(const ResultSheet &sheet) {
     const QString open =
         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
@@ -71,7 +71,7 @@ QString reportTables(const ResultSheet &sheet) {
     }
     out += QStringLiteral("</table>\n");
     QList<std::pair<QString, QString>> results = sheet.shownResults();
-    if (!sheet.caption.isEmpty())
+    if (!sheet.lab && !sheet.caption.isEmpty())
         results.removeIf([](const auto &row) { return row.first == ResultKey::Result; });
     if (!results.isEmpty()) {
         out += QStringLiteral("<p></p>\n") + open;
@@ -106,7 +106,13 @@ QString ResultText(const ResultSheet &sheet) {
 }
 
 QString ResultHtml(const ResultSheet &sheet) {
-    const QList<QStringList> rows = ResultTable(sheet.record, labFields(sheet));
+    // The solution is prose: paragraphs of their own after the table, which a word processor
+    // keeps out of the table's cells and a spreadsheet pastes a line a row as before.
+    QList<ResultField> cells;
+    QList<ResultField> prose;
+    for (const ResultField &field : labFields(sheet))
+        (field.lines.isEmpty() ? cells : prose).append(field);
+    const QList<QStringList> rows = ResultTable(sheet.record, cells);
     qsizetype columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, row.size());
@@ -121,7 +127,13 @@ QString ResultHtml(const ResultSheet &sheet) {
             table += cell(titles && c < row.size() ? "th" : "td", row.value(c));
         table += QStringLiteral("</tr>\n");
     }
-    return document(ReportTitle, table + QStringLiteral("</table>\n"));
+    table += QStringLiteral("</table>\n");
+    for (const ResultField &field : prose) {
+        table += QStringLiteral("<p><b>") + html(field.label) + QStringLiteral("</b></p>\n");
+        for (const QString &line : field.lines)
+            table += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+    }
+    return document(ReportTitle, table);
 }
 
 QString ReportHtml(const ResultSheet &sheet) {
@@ -130,12 +142,12 @@ QString ReportHtml(const ResultSheet &sheet) {
     for (const auto &[key, value] : sheet.headerFacts())
         facts << html(key + QStringLiteral(": ") + value);
     body += facts.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
+    if (const QString headline = sheet.headline(); !headline.isEmpty())
+        body += QStringLiteral("<h2>") + html(headline) + QStringLiteral("</h2>\n");
     body += reportTables(sheet);
-    if (!sheet.caption.isEmpty())
-        body += QStringLiteral("<h2>") + html(sheet.caption) + QStringLiteral("</h2>\n");
     if (sheet.lab) {
         body += QStringLiteral("<p>");
-        for (const auto &[key, value] : sheet.labResults())
+        for (const auto &[key, value] : sheet.labDetails())
             body += html(key + QStringLiteral(": ") + value) + QStringLiteral("<br>\n");
         body += QStringLiteral("</p>\n<h2>") + html(SolutionTitle) + QStringLiteral("</h2>\n");
         for (const QString &line : sheet.lab->solution)

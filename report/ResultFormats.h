@@ -16,7 +16,8 @@ QString ResultRowsText(const ResultSheet &sheet);
 // probability and the results under the result list's titles.
 QString ResultText(const ResultSheet &sheet);
 // A small HTML document holding the same table as one rectangular table, a value a cell, no
-// merged cells, so that a spreadsheet pastes it cell by cell.
+// merged cells, so that a spreadsheet pastes it cell by cell; a lab result's solution follows
+// the table as paragraphs.
 QString ResultHtml(const ResultSheet &sheet);
 // The saved report as one HTML document: title, date, probability, number of readings, the
 // tables, the caption and the chart as an embedded PNG.

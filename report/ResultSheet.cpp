@@ -65,3 +65,15 @@ QList<std::pair<QString, QString>> ResultSheet::headerFacts() const {
 QList<std::pair<QString, QString>> ResultSheet::labResults() const {
     return lab ? shown(LabResults(*lab)) : QList<std::pair<QString, QString>>();
 }
+
+QString ResultSheet::headline() const {
+    if (!lab)
+        return caption;
+    return Field::Final.label + QStringLiteral(": ") + lab->finalLine;
+}
+
+QList<std::pair<QString, QString>> ResultSheet::labDetails() const {
+    QList<std::pair<QString, QString>> details = labResults();
+    details.removeIf([](const auto &row) { return row.first == Field::Final.label; });
+    return details;
+}

@@ -51,6 +51,11 @@ struct ResultSheet {
     // With a lab result, its one-line results (LabResults), as label and text; who measured
     // what stands in the header.
     QList<std::pair<QString, QString>> labResults() const;
+    // The page's headline result in every report: with a lab result its final line («Итог:
+    // …», the last of labResults()), else the caption; empty before the caption is reached.
+    QString headline() const;
+    // The lab results shown under the tables: all but the final line, which is the headline.
+    QList<std::pair<QString, QString>> labDetails() const;
 };
 
 // The heading of the worked solution in every format.

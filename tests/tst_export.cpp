@@ -460,7 +460,7 @@ void ExportTest::saveReport() {
     } else if (written.endsWith(u".html"_s)) {
         const QString html = fileText(path);
         // The tables without the result row: the report states the result once, as the
-        // caption below them.
+        // headline above them.
         QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 5)));
         QTextDocument document;
         document.setHtml(html);
@@ -812,6 +812,7 @@ void ExportTest::labResultGoesWithEveryExport_data() {
     QTest::addColumn<QString>("written");
     QTest::newRow("copy") << u"Ctrl+Shift+C"_s << QString();
     QTest::newRow("PDF") << u"Ctrl+S"_s << u"итог.pdf"_s;
+    QTest::newRow("print") << u"Ctrl+P"_s << u"печать.pdf"_s;
     QTest::newRow("HTML") << u"Ctrl+S"_s << u"итог.html"_s;
     QTest::newRow("CSV") << u"Ctrl+S"_s << u"итог.csv"_s;
 }
@@ -838,7 +839,7 @@ void ExportTest::labResultGoesWithEveryExport() {
     const LabResult &lab = form->ItogPnl->result();
     QVERIFY(lab.available);
     QCOMPARE(lab.finalLine, u"d = (12,32 ± 0,04) мм;  ε = 0,31 %;  p = 0,90"_s);
-    savePath = dir->filePath(written);
+    (command == u"Ctrl+P"_s ? printPath : savePath) = dir->filePath(written);
     saveFilter = u"PDF (*.pdf)"_s;
     run(command);
     QString text;
@@ -848,14 +849,23 @@ void ExportTest::labResultGoesWithEveryExport() {
         const QString html = QGuiApplication::clipboard()->mimeData()->html();
         QVERIFY(html.contains(u"Иванова &lt;А.&gt;"_s));
     } else {
-        QTRY_VERIFY(QFileInfo::exists(savePath));
+        const QString path = dir->filePath(written);
+        QTRY_VERIFY(QFileInfo::exists(path));
         if (written.endsWith(u".pdf"_s)) {
             QString error;
-            text = PdfText::lines(savePath, &error).join(u'\n');
+            const QStringList lines = PdfText::lines(path, &error);
             QCOMPARE(error, QString());
-            QCOMPARE(PdfText::pages(savePath, &error), 1);
+            QCOMPARE(PdfText::pages(path, &error), 1);
+            // The page's first result is the final line, the headline; the calculation's result
+            // line stays in the table.
+            QStringList results = lines.filter(u"±"_s);
+            QVERIFY2(results.value(0).endsWith(u": "_s + lab.finalLine.simplified()),
+                     qPrintable(results.join(u'\n')));
+            QVERIFY(results.mid(1).join(u'\n').contains(
+                (u"Результат "_s + form->ResList->Values(u"Результат"_s)).simplified()));
+            text = lines.join(u'\n');
         } else {
-            text = fileText(savePath);
+            text = fileText(path);
             if (written.endsWith(u".html"_s)) {
                 QVERIFY(text.contains(u"Иванова &lt;А.&gt;"_s));
                 QTextDocument document;

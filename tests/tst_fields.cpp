@@ -162,6 +162,7 @@ private:
     QJsonObject json;
     QStringList copiedText;
     QStringList copiedRows;
+    QStringList copiedProse;
     QStringList csv;
     QString report;
     QStringList reportRows;
@@ -248,6 +249,9 @@ void FieldsTest::initTestCase() {
     form->Export->CopyResults->trigger();
     copiedText = QGuiApplication::clipboard()->text().split(u'\n');
     copiedRows = tableRows(QGuiApplication::clipboard()->mimeData()->html());
+    for (const QString &line :
+         plainText(QGuiApplication::clipboard()->mimeData()->html()).split(u'\n'))
+        copiedProse << line.trimmed();
     csv = ResultCsv(sheet).split(u"\r\n"_s);
     report = plainText(ReportHtml(sheet));
     reportRows = tableRows(ReportHtml(sheet));
@@ -314,10 +318,12 @@ void FieldsTest::everyFieldInEveryOutput() {
             QVERIFY2(copiedText.contains(cells), qPrintable(copiedText.join(u'\n')));
     } else if (output == u"clipboard html"_s) {
         if (several) {
+            // Prose after the table: a word processor keeps it out of the table's cells.
             QStringList lines;
             for (const QString &line : field.lines)
-                lines << line.trimmed() + u"\t\t"_s;
-            QVERIFY(follow(copiedRows, field.label + u"\t\t"_s, lines));
+                lines << line.trimmed();
+            QVERIFY2(follow(copiedProse, field.label, lines), qPrintable(copiedProse.join(u'\n')));
+            QVERIFY(!copiedRows.join(u'\n').contains(lines.constFirst()));
         } else {
             QVERIFY2(copiedRows.contains(cells + u'\t'), qPrintable(copiedRows.join(u'\n')));
         }

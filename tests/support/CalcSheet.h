@@ -1,7 +1,8 @@
 #pragma once
 // A file opened by a real LibreOffice Calc, headless, under a Russian locale: Calc converts it
 // to a flat OpenDocument spreadsheet, whose first sheet is read back cell by cell with the type
-// Calc gave each cell.
+// Calc gave each cell. The same conversion serves Writer, for what a word processor makes of
+// a text.
 
 #include <QDir>
 #include <QFile>
@@ -139,10 +140,12 @@ inline Rows readFlat(const QString &path, QString *error) {
 
 } // namespace detail
 
-// Opens `path` in Calc as a double-click would, or with the import filter `filter`
-// ("CSV:59,34,76,1", "HTML (StarCalc)"), under ru_RU.UTF-8 and a profile of its own.
-inline Rows open(const QString &path, const QString &filter, QString *error) {
-    QTemporaryDir work;
+// Converts `path` to `format` ("fods", "fodt") in `work` with LibreOffice, headless, as a
+// double-click would open it or with the import filter `filter` ("CSV:59,34,76,1",
+// "HTML (StarCalc)", "HTML (StarWriter)"), under ru_RU.UTF-8 and a profile of its own; returns
+// the converted file's path.
+inline QString convert(const QString &path, const QString &filter, const QString &format,
+                       const QTemporaryDir &work, QString *error) {
     QProcess soffice;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"LC_ALL", "LANG", "LC_NUMERIC"})
@@ -155,8 +158,8 @@ inline Rows open(const QString &path, const QString &filter, QString *error) {
         QStringLiteral("--headless"), QStringLiteral("--norestore")};
     if (!filter.isEmpty())
         arguments << QStringLiteral("--infilter=") + filter;
-    arguments << QStringLiteral("--convert-to") << QStringLiteral("fods")
-              << QStringLiteral("--outdir") << work.path() << path;
+    arguments << QStringLiteral("--convert-to") << format << QStringLiteral("--outdir")
+              << work.path() << path;
     soffice.start(program(), arguments);
     if (!soffice.waitForFinished(180000)) {
         soffice.kill();
@@ -164,9 +167,14 @@ inline Rows open(const QString &path, const QString &filter, QString *error) {
         *error = QStringLiteral("soffice did not finish");
         return {};
     }
-    return detail::readFlat(
-        QDir(work.path()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".fods")),
-        error);
+    return QDir(work.path()).filePath(QFileInfo(path).completeBaseName() + u'.' + format);
+}
+
+// Opens `path` in Calc as a double-click would, or with the import filter `filter`.
+inline Rows open(const QString &path, const QString &filter, QString *error) {
+    QTemporaryDir work;
+    const QString converted = convert(path, filter, QStringLiteral("fods"), work, error);
+    return converted.isEmpty() ? Rows() : detail::readFlat(converted, error);
 }
 
 } // namespace CalcSheet
