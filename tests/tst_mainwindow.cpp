@@ -971,8 +971,13 @@ void MainWindowTest::focusAndTabOrder() {
     QCOMPARE(tabFrom(form->Proba, Qt::Key_Backtab), form->DatGrid);
     QCOMPARE(tabFrom(form->ResList, Qt::Key_Backtab), form->demoCheck);
 
+    // The help lies over the result list: Tab goes round it until the help closes.
     form->HelpRed->show();
     QCOMPARE(tabFrom(form->Proba, Qt::Key_Backtab), form->HelpRed);
+    QVERIFY(!form->ResList->isVisible());
+    QCOMPARE(tabFrom(form->demoCheck, Qt::Key_Tab), form->DatGrid);
+    form->HelpRed->hide();
+    QCOMPARE(tabFrom(form->demoCheck, Qt::Key_Tab), form->ResList);
 }
 
 void MainWindowTest::snapshotIsTheWindow() {
