@@ -172,7 +172,9 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     column->addWidget(lbRelative);
     column->addWidget(lbFinal);
     column->addWidget(SolutionMemo, 1);
-    m_announcer = new Announcer(this);
+    // Inside the final line, which has no layout: a child shown where there is one would lay
+    // the whole panel out again.
+    m_announcer = new Announcer(lbFinal);
 
     // The form not chosen takes no input and no Tab stop.
     const auto chooseForm = [this] {
