@@ -6,12 +6,14 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ValueList.h"
+#include "window/ItogPanel.h"
 #include "window/UInaccur.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -296,19 +298,28 @@ private:
     std::map<QObject *, int> m_counts;
 };
 
-void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Target> &targets) {
+struct CalculationTimes {
+    double frameUs = 0;
+    double aloneUs = 0;
+    bool allPainted = true;
+    bool failed = false;
+};
+
+// One calculation's whole frame and Step3Execute alone, on ten readings; `painted` are the
+// widgets the frame must repaint.
+CalculationTimes timeCalculation(TMainForm &form, std::initializer_list<QWidget *> painted) {
     // Two sets of ten readings, taken in turn, so that every calculation writes new texts into
     // the table, the list and the caption, and new points into the chart.
     const char *readings[2][10] = {
         {"104,0", "101,0", "107,0", "100,0", "109,0", "103,0", "105,0", "102,0", "108,0", "106,0"},
         {"104,5", "101,0", "107,0", "100,0", "109,0", "103,0", "105,0", "102,0", "108,0", "106,5"}};
-    bool failed = false;
+    CalculationTimes times;
     const auto step3 = [&] {
         try {
             form.Step3Execute(nullptr);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "mirelo_bench: the calculation failed: %s\n", e.what());
-            failed = true;
+            times.failed = true;
         }
     };
     int run = 0;
@@ -318,57 +329,98 @@ void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Targe
             form.DatGrid->setCells(1, r, QString::fromLatin1(readings[set][r - 1]));
     };
 
+    // A first calculation, so that the first frame's readings differ from those shown.
+    nextReadings();
+    step3();
+    QApplication::processEvents();
+
     // The whole frame: the calculation, then every paint it caused, through the event loop's
     // update request, until the backing store has been flushed.
-    PaintCounter painted{form.Chart1, form.DatGrid->viewport(), form.ResList->viewport(),
-                         form.LbResult};
-    bool allPainted = true;
+    PaintCounter counter{painted};
     std::vector<double> frames;
     for (int i = 0; i < 200; ++i) {
         nextReadings();
         // The new readings are painted before the frame starts: they are the user's doing.
         QApplication::sendPostedEvents();
         QApplication::processEvents();
-        painted.reset();
+        counter.reset();
         const long long t0 = monotonicNs();
         step3();
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
-        frames.push_back(static_cast<double>(monotonicNs() - t0) / 1000.0);
-        allPainted = allPainted && painted.allPainted();
-    }
-    const double frame = median(frames);
-    rows.push_back({"one calculation's whole frame: Step3Execute + every paint it causes",
-                    format("%.0f us", frame),
-                    allPainted ? "chart, table, list, caption painted" : "NOT every widget painted",
-                    "<= 500 us", verdict(!failed && allPainted && frame <= 500)});
-    targets.push_back(
-        {"calculation-frame-us", frame, "500", !failed && allPainted && frame <= 500});
-
-    // Step3Execute alone includes setting the ten readings: a few microseconds.
-    const auto part = [&](const std::function<void()> &body) {
-        std::vector<double> times;
-        const int calls = callsFor(body, 200);
-        for (int i = 0; i < 15; ++i) {
-            times.push_back(nsPerCall(1, calls, body));
+        // An update the event loop defers to its next round still belongs to the frame.
+        for (int round = 0; round < 5 && !counter.allPainted(); ++round) {
+            QApplication::sendPostedEvents();
             QApplication::processEvents();
         }
-        return median(times) / 1000.0;
-    };
-    const double alone = part([&] {
+        frames.push_back(static_cast<double>(monotonicNs() - t0) / 1000.0);
+        times.allPainted = times.allPainted && counter.allPainted();
+    }
+    times.frameUs = median(frames);
+
+    // Step3Execute alone includes setting the ten readings: a few microseconds.
+    const auto body = [&] {
         nextReadings();
         step3();
-    });
-    rows.push_back({"Step3Execute alone, 10 readings", format("%.1f us", alone), "-", "<= 40 us",
-                    verdict(!failed && alone <= 40)});
-    targets.push_back({"calculation-us", alone, "40", !failed && alone <= 40});
-    const double chart = part([&] { form.Chart1->repaint(); });
-    const double list = part([&] { form.ResList->viewport()->repaint(); });
-    const double table = part([&] { form.DatGrid->viewport()->repaint(); });
+    };
+    std::vector<double> alone;
+    const int calls = callsFor(body, 200);
+    for (int i = 0; i < 15; ++i) {
+        alone.push_back(nsPerCall(1, calls, body));
+        QApplication::processEvents();
+    }
+    times.aloneUs = median(alone) / 1000.0;
+    return times;
+}
+
+// The median time of one call of `body`, in microseconds, with the events it posts handled
+// between the batches.
+double repaintUs(const std::function<void()> &body) {
+    std::vector<double> times;
+    const int calls = callsFor(body, 200);
+    for (int i = 0; i < 15; ++i) {
+        times.push_back(nsPerCall(1, calls, body));
+        QApplication::processEvents();
+    }
+    return median(times) / 1000.0;
+}
+
+void benchCalculation(TMainForm &form, std::vector<Row> &rows, std::vector<Target> &targets) {
+    const CalculationTimes closed = timeCalculation(
+        form, {form.Chart1, form.DatGrid->viewport(), form.ResList->viewport(), form.LbResult});
+    const bool frameOk = !closed.failed && closed.allPainted && closed.frameUs <= 500;
+    rows.push_back(
+        {"one calculation's whole frame: Step3Execute + every paint it causes",
+         format("%.0f us", closed.frameUs),
+         closed.allPainted ? "chart, table, list, caption painted" : "NOT every widget painted",
+         "<= 500 us", verdict(frameOk)});
+    targets.push_back({"calculation-frame-us", closed.frameUs, "500", frameOk});
+    const bool aloneOk = !closed.failed && closed.aloneUs <= 40;
+    rows.push_back({"Step3Execute alone, 10 readings", format("%.1f us", closed.aloneUs), "-",
+                    "<= 40 us", verdict(aloneOk)});
+    targets.push_back({"calculation-us", closed.aloneUs, "40", aloneOk});
+    const double chart = repaintUs([&] { form.Chart1->repaint(); });
+    const double list = repaintUs([&] { form.ResList->viewport()->repaint(); });
+    const double table = repaintUs([&] { form.DatGrid->viewport()->repaint(); });
     rows.push_back({"  the chart's repaint alone", format("%.1f us", chart), "-", "-", "info"});
     rows.push_back(
         {"  the result list's repaint alone", format("%.1f us", list), "-", "-", "info"});
     rows.push_back({"  the table's repaint alone", format("%.1f us", table), "-", "-", "info"});
+
+    // The same with the panel "Итог" open over the results: it computes the lab result and
+    // lays out its solution; the chart and the list under it are hidden.
+    form.ItogExecute(nullptr);
+    QApplication::processEvents();
+    const CalculationTimes open =
+        timeCalculation(form, {form.DatGrid->viewport(), form.LbResult, form.ItogPnl->lbFinal,
+                               form.ItogPnl->SolutionMemo->viewport()});
+    form.ItogExecute(nullptr);
+    QApplication::processEvents();
+    rows.push_back({"the same frame with the lab result panel open",
+                    format("%.0f us", open.frameUs),
+                    open.allPainted ? "table, caption, final line, solution painted"
+                                    : "NOT every widget painted",
+                    "-", open.failed ? "MISSED" : "info"});
+    rows.push_back({"  Step3Execute alone with the panel open", format("%.1f us", open.aloneUs),
+                    "-", "-", open.failed ? "MISSED" : "info"});
 }
 
 void benchLongReading(TMainForm &form, std::vector<Row> &rows) {

@@ -1,6 +1,7 @@
 #include "calc/Work.h"
 
 #include "calc/Errors.h"
+#include "calc/Fields.h"
 #include "calc/Rules.h"
 
 qsizetype Work::indexOf(const QString &name) const {
@@ -70,7 +71,7 @@ QuantityLine measuredLine(const Work &work, const Quantity &quantity) {
     try {
         return {true, LabResultOf(calculation, LabInputsOf(work, quantity)).finalLine};
     } catch (const std::exception &e) {
-        return stoppedBy(QStringLiteral("Погрешность прибора: "), e);
+        return stoppedBy(Field::InstrumentError.label + QStringLiteral(": "), e);
     }
 }
 

@@ -824,6 +824,8 @@ void ExportTest::labResultGoesWithEveryExport() {
     QFETCH(QString, written);
     calculate({u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s});
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    QVERIFY(form->ItogPnl->isVisible());
     QTest::mouseClick(form->ItogPnl->rbClass, Qt::LeftButton, {},
                       QPoint(6, form->ItogPnl->rbClass->height() / 2));
     for (const auto &[edit, text] :
@@ -836,9 +838,12 @@ void ExportTest::labResultGoesWithEveryExport() {
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
     }
-    const LabResult &lab = form->ItogPnl->result();
+    const LabResult lab = form->ItogPnl->result();
     QVERIFY(lab.available);
     QCOMPARE(lab.finalLine, u"d = (12,32 ± 0,04) мм;  ε = 0,31 %;  p = 0,90"_s);
+    // Closed, the panel computes nothing: the export computes the lab result itself.
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    QVERIFY(form->ItogPnl->isHidden());
     (command == u"Ctrl+P"_s ? printPath : savePath) = dir->filePath(written);
     saveFilter = u"PDF (*.pdf)"_s;
     run(command);

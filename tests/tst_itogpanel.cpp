@@ -3,20 +3,25 @@
 // them; the final line after a calculation, a change of probability, a change of the
 // instrument error and an error that stops the calculation; Tab order, names, announcements.
 
+#include "chart/DeviationChart.h"
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
+#include "widgets/Announcer.h"
+#include "widgets/ValueList.h"
 #include "window/ItogPanel.h"
 #include "window/UInaccur.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -43,6 +48,7 @@ private slots:
     void oneOfItAndTheDocuments_data();
     void oneOfItAndTheDocuments();
     void followsTheFieldsAndTheCalculation();
+    void computesOnlyWhileOpen();
     void keepsItsResultWhenAReadingDoesNotRead();
     void zeroMeanLeavesEpsilonUndefined();
     void badInstrumentTextIsSaidInThePanel_data();
@@ -50,7 +56,10 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void fieldsAreNamed();
+    void fieldsDescribeTheResult();
     void announcesTheFinalLine();
+    void defaultNameIsSelected_data();
+    void defaultNameIsSelected();
     void helpSaysWhereTheInstrumentErrorGoes();
 
 private:
@@ -64,6 +73,8 @@ private:
     }
     QMenu *openMenu(QWidget *source);
     ItogPanel *panel() const { return form->ItogPnl; }
+    // The announcements made since the events were last cleared, as a screen reader gets them.
+    QStringList announcements() const;
 
     std::unique_ptr<AccessibilityEvents> accessibility;
     std::unique_ptr<ErrorRecorder> errors;
@@ -117,6 +128,18 @@ QMenu *ItogPanelTest::openMenu(QWidget *source) {
             2000))
         return nullptr;
     return menu;
+}
+
+QStringList ItogPanelTest::announcements() const {
+    QStringList said;
+    for (const AccessibilityEvents::Event &event : AccessibilityEvents::events()) {
+        if (event.type != QAccessible::ObjectShow || !qobject_cast<Announcer *>(event.object))
+            continue;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(event.object);
+        if (face && face->role() == QAccessible::Notification)
+            said << event.name;
+    }
+    return said;
 }
 
 // A way to give the command: the button, F6, Esc, or "Итог…" in a widget's context menu.
@@ -280,6 +303,50 @@ void ItogPanelTest::followsTheFieldsAndTheCalculation() {
     QCOMPARE(errors->texts, QStringList());
 }
 
+// Closed, the panel keeps the calculation and computes nothing; opened, it shows the result of
+// the last one.
+void ItogPanelTest::computesOnlyWhileOpen() {
+    QSignalSpy lines(panel(), &ItogPanel::finalLineChanged);
+    enter(ExampleReadings, 1);
+    calculate();
+    QCOMPARE(lines.count(), 0);
+    QVERIFY(!panel()->result().available);
+    QCOMPARE(panel()->lbFinal->text(), QString());
+    QCOMPARE(panel()->SolutionMemo->toPlainText(), QString());
+
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    const QString first = QStringLiteral("x = (12,316 ± 0,030);  ε = 0,24 %;  p = 0,95");
+    QCOMPARE(panel()->lbFinal->text(), first);
+    QCOMPARE(panel()->result().finalLine, first);
+    QVERIFY(panel()->SolutionMemo->toPlainText().startsWith(u"1. Среднее арифметическое"));
+    QCOMPARE(lines.count(), 1);
+
+    // Closed again: a new calculation, a new probability and a cleared table change nothing
+    // in it until it opens.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(panel()->isHidden());
+    form->DatGrid->setCells(1, 2, QStringLiteral("12,45"));
+    calculate();
+    form->Proba->setCurrentIndex(2);
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(panel()->lbFinal->text(), first);
+    QCOMPARE(panel()->result().finalLine, first);
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    const QString second =
+        LabResultOf(form->ShownCalculation().calculation, panel()->inputs()).finalLine;
+    QVERIFY(second.endsWith(u"p = 0,99") && second != first);
+    QCOMPARE(panel()->lbFinal->text(), second);
+    QCOMPARE(lines.count(), 2);
+
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    QTest::mouseClick(form->bbUpdate, Qt::LeftButton);
+    QCOMPARE(lines.count(), 2);
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    QCOMPARE(panel()->lbFinal->text(), QString());
+    QVERIFY(panel()->lbTotal->text().startsWith(u"Сначала выполните расчёт"));
+    QCOMPARE(errors->texts, QStringList());
+}
+
 void ItogPanelTest::keepsItsResultWhenAReadingDoesNotRead() {
     enter(ExampleReadings, 1);
     calculate();
@@ -327,6 +394,10 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel_data() {
     QTest::newRow("negative limit") << true << "1,5"
                                     << "-2"
                                     << "'-2' - неверное дробное значение.";
+    // Quoted by its first 60 characters, as the error box quotes a reading.
+    const QString longText = QStringLiteral("12,5").repeated(100);
+    QTest::newRow("a long text") << false << longText << ""
+                                 << "'" + longText.left(60) + "…' - неверное дробное значение.";
 }
 
 void ItogPanelTest::badInstrumentTextIsSaidInThePanel() {
@@ -354,18 +425,28 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel() {
 
 void ItogPanelTest::tabOrder_data() {
     QTest::addColumn<bool>("classForm");
+    QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("order");
+    // Round the window and back into the panel: the result list under it is never reached.
     QTest::newRow("instrument error directly")
-        << false << QStringList{"edName",    "edUnit",  "rbInstrument", "edInstrument",
-                                "edStudent", "edGroup", "SolutionMemo", "Proba"};
+        << false << false
+        << QStringList{"edName",  "edUnit",       "rbInstrument", "edInstrument", "edStudent",
+                       "edGroup", "SolutionMemo", "Proba",        "demoCheck",    "DatGrid"};
     QTest::newRow("class and limit")
-        << true << QStringList{"edName",    "edUnit",  "rbClass",      "edClass", "edLimit",
-                               "edStudent", "edGroup", "SolutionMemo", "Proba"};
+        << true << false
+        << QStringList{"edName",  "edUnit",       "rbClass", "edClass",   "edLimit", "edStudent",
+                       "edGroup", "SolutionMemo", "Proba",   "demoCheck", "DatGrid"};
+    // From the table's first reading: the result list under the panel is not there.
+    QTest::newRow("backwards from the table")
+        << false << true << QStringList{"DatGrid", "demoCheck", "Proba", "SolutionMemo", "edGroup"};
 }
 
 void ItogPanelTest::tabOrder() {
     QFETCH(bool, classForm);
+    QFETCH(bool, backwards);
     QFETCH(QStringList, order);
+    enter(ExampleReadings, 1);
+    calculate();
     QTest::keyClick(form->DatGrid, Qt::Key_F6);
     if (classForm) {
         // Arrow keys move between the two forms, as in any group of choices.
@@ -374,12 +455,26 @@ void ItogPanelTest::tabOrder() {
         QVERIFY(panel()->rbClass->isChecked());
         panel()->edName->setFocus();
     }
+    if (backwards) {
+        form->DatGrid->setCurrentIndex(form->DatGrid->model()->index(0, 1));
+        form->DatGrid->setFocus();
+    }
+    // Nothing under the panel is there to be reached.
+    QVERIFY(!form->ResList->isVisible());
+    QVERIFY(!form->Chart1->isVisible());
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
         visited << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(visited, order);
+    // Closed, the panel gives the result list back to Tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(form->ResList->isVisible());
+    form->demoCheck->setFocus();
+    QTest::keyClick(form->demoCheck, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ResList);
 }
 
 void ItogPanelTest::fieldsAreNamed() {
@@ -401,6 +496,7 @@ void ItogPanelTest::fieldsAreNamed() {
         QCOMPARE(face->text(QAccessible::Name), name);
     }
     enter(ExampleReadings, 1);
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
     calculate();
     // The final line is read as its text.
     QAccessibleInterface *line = QAccessible::queryAccessibleInterface(panel()->lbFinal);
@@ -408,18 +504,113 @@ void ItogPanelTest::fieldsAreNamed() {
              QStringLiteral("x = (12,316 ± 0,030);  ε = 0,24 %;  p = 0,95"));
 }
 
+// Every field describes itself with what the panel says of the result, never with its
+// placeholder: a screen reader reads it with the field's name and value.
+void ItogPanelTest::fieldsDescribeTheResult() {
+    const auto descriptions = [this] {
+        QStringList texts;
+        for (QWidget *field : panel()->tabChain()) {
+            if (field != panel()->SolutionMemo)
+                texts << QAccessible::queryAccessibleInterface(field)->text(
+                    QAccessible::Description);
+        }
+        return texts;
+    };
+    const auto everyField = [](const QString &text) { return QStringList(9, text); };
+    QVERIFY(!panel()->edUnit->placeholderText().isEmpty());
+    const QString first = QStringLiteral("Сначала выполните расчёт: введите не менее трёх "
+                                         "результатов измерений и нажмите «Расчитать» (F9).");
+    QCOMPARE(descriptions(), everyField(first));
+
+    enter(ExampleReadings, 1);
+    calculate();
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    QCOMPARE(descriptions(),
+             everyField(QStringLiteral(
+                 "Окончательный результат: x = (12,316 ± 0,030);  ε = 0,24 %;  p = 0,95")));
+    QCOMPARE(panel()->statement(), descriptions().first());
+    type(panel()->edInstrument, "-");
+    QCOMPARE(descriptions(), everyField(QStringLiteral(
+                                 "Погрешность прибора Δx пр: '-' - неверное дробное значение.")));
+}
+
+// A change of what the panel says is announced wherever the keyboard is in it; a field that
+// changes nothing in it, the panel's opening and a closed panel announce nothing.
 void ItogPanelTest::announcesTheFinalLine() {
     enter(ExampleReadings, 1);
-    QTest::keyClick(form->DatGrid, Qt::Key_F6);
-    AccessibilityEvents::events().clear();
     calculate();
-    QVERIFY(!AccessibilityEvents::children(panel()->lbFinal, QAccessible::NameChanged).isEmpty());
-    // A field that changes nothing in the line announces nothing.
+    QVERIFY(announcements().isEmpty());
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    QVERIFY(announcements().isEmpty());
     AccessibilityEvents::events().clear();
     type(panel()->edGroup, "Ф-101");
+    QVERIFY(announcements().isEmpty());
     QVERIFY(AccessibilityEvents::children(panel()->lbFinal, QAccessible::NameChanged).isEmpty());
     type(panel()->edUnit, "мм");
+    const QString line = QStringLiteral("x = (12,316 ± 0,030) мм;  ε = 0,24 %;  p = 0,95");
+    // One announcement a key that changed it.
+    QCOMPARE(announcements(),
+             QStringList({"Окончательный результат: x = (12,316 ± 0,030) м;  ε = 0,24 %;  p = 0,95",
+                          "Окончательный результат: " + line}));
     QVERIFY(!AccessibilityEvents::children(panel()->lbFinal, QAccessible::NameChanged).isEmpty());
+    // The focus stays where the user types.
+    QCOMPARE(QApplication::focusWidget(), panel()->edUnit);
+
+    AccessibilityEvents::events().clear();
+    form->Proba->setCurrentIndex(2);
+    QVERIFY(panel()->lbFinal->text().endsWith(u"p = 0,99"));
+    QCOMPARE(announcements(), QStringList{"Окончательный результат: " + panel()->lbFinal->text()});
+
+    AccessibilityEvents::events().clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    form->Proba->setCurrentIndex(0);
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    QVERIFY(announcements().isEmpty());
+}
+
+void ItogPanelTest::defaultNameIsSelected_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("opened by F6") << "F6"
+                                  << "x"
+                                  << "k";
+    QTest::newRow("Shift+Tab from the unit") << "Shift+Tab"
+                                             << "x"
+                                             << "k";
+    QTest::newRow("a click") << "click"
+                             << "x"
+                             << "k";
+    // A name of the user's own is edited where the click puts the cursor.
+    QTest::newRow("a click into a name of the user's") << "click"
+                                                       << "dd"
+                                                       << "dkd";
+}
+
+void ItogPanelTest::defaultNameIsSelected() {
+    QFETCH(QString, way);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QLineEdit *edit = panel()->edName;
+    QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    edit->setText(name);
+    panel()->edUnit->setFocus();
+    if (way == u"F6") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    } else if (way == u"Shift+Tab") {
+        QTest::keyClick(panel()->edUnit, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        // Right after the first letter.
+        QPoint at(0, edit->height() / 2);
+        while (at.x() < edit->width() && edit->cursorPositionAt(at) < 1)
+            at.rx() += 1;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->hasSelectedText(), name == LabInputs().name);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("k"), {});
+    QCOMPARE(edit->text(), typed);
 }
 
 void ItogPanelTest::helpSaysWhereTheInstrumentErrorGoes() {

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -152,6 +153,8 @@ private slots:
     void unfocusedResultListShowsNoHighlight();
     void chartPointsInsideAxesAndDescribed();
     void focusAndTabOrder();
+    void labelsKeepClearOfFields_data();
+    void labelsKeepClearOfFields();
     void snapshotIsTheWindow();
 
 private:
@@ -973,8 +976,77 @@ void MainWindowTest::focusAndTabOrder() {
     QCOMPARE(tabFrom(form->Proba, Qt::Key_Backtab), form->DatGrid);
     QCOMPARE(tabFrom(form->ResList, Qt::Key_Backtab), form->demoCheck);
 
+    // The help lies over the result list: Tab goes round it until the help closes.
     form->HelpRed->show();
     QCOMPARE(tabFrom(form->Proba, Qt::Key_Backtab), form->HelpRed);
+    QVERIFY(!form->ResList->isVisible());
+    QCOMPARE(tabFrom(form->demoCheck, Qt::Key_Tab), form->DatGrid);
+    form->HelpRed->hide();
+    QCOMPARE(tabFrom(form->demoCheck, Qt::Key_Tab), form->ResList);
+}
+
+void MainWindowTest::labelsKeepClearOfFields_data() {
+    QTest::addColumn<bool>("smallest");
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("default size") << false << false;
+    QTest::newRow("default size, panel Итог open") << false << true;
+    QTest::newRow("smallest size") << true << false;
+    QTest::newRow("smallest size, panel Итог open") << true << true;
+}
+
+// Every caption that names a field (a label with its buddy, a radio button or a check box)
+// shows its whole text and keeps at least 4 px from every field beside it, at the window's
+// default size and at its smallest, whatever faces the system gives the families.
+void MainWindowTest::labelsKeepClearOfFields() {
+    QFETCH(bool, smallest);
+    QFETCH(bool, panel);
+    show();
+    if (panel)
+        QTest::keyClick(form->DatGrid, Qt::Key_F6);
+    // The layout takes in the panel first: the smallest size is the open panel's.
+    QApplication::processEvents();
+    if (smallest)
+        form->resize(1, 1);
+    QCOMPARE(form->size(), smallest ? form->minimumSize() : TMainForm::ClientSize);
+    QApplication::processEvents();
+    const auto inWindow = [this](const QWidget *w, QSize size) {
+        return QRect(w->mapTo(form.get(), QPoint(0, 0)), size);
+    };
+    QList<QWidget *> fields;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        const bool field =
+            qobject_cast<QComboBox *>(w) ||
+            (qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parent()));
+        if (field && w->isVisible())
+            fields << w;
+    }
+    QVERIFY(fields.size() >= (panel ? 8 : 1));
+    QList<QWidget *> captions;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->buddy() && label->isVisible())
+            captions << label;
+    }
+    for (QAbstractButton *box : form->findChildren<QAbstractButton *>()) {
+        if ((qobject_cast<QRadioButton *>(box) || qobject_cast<QCheckBox *>(box)) &&
+            box->isVisible())
+            captions << box;
+    }
+    QVERIFY(captions.size() >= (panel ? 8 : 2));
+    for (const QWidget *caption : captions) {
+        const QString name = caption->property("text").toString();
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(name + " is cut"));
+        const QRect text = inWindow(caption, {caption->sizeHint().width(), caption->height()});
+        for (const QWidget *field : fields) {
+            const QRect place = inWindow(field, field->size());
+            if (place.bottom() < text.top() || place.top() > text.bottom())
+                continue;
+            const int gap = std::max(place.left() - text.right(), text.left() - place.right()) - 1;
+            QVERIFY2(gap >= 4, qPrintable(QStringLiteral("«%1» is %2 px from %3")
+                                              .arg(name)
+                                              .arg(gap)
+                                              .arg(field->objectName())));
+        }
+    }
 }
 
 void MainWindowTest::snapshotIsTheWindow() {

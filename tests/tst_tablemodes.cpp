@@ -883,6 +883,9 @@ void TableModesTest::tabLeavesTableAtItsEnds_data() {
         << false << 2 << 1 << "" << false << Qt::Key_Backtab << none << "DatGrid" << 1 << 2;
     QTest::newRow("Tab from the last cell to the help shown")
         << false << 0 << 2 << "" << true << Qt::Key_Tab << none << "HelpRed" << 0 << 0;
+    // The commands the help locks take no focus, and the result list lies under it.
+    QTest::newRow("Shift+Tab from the first value cell round to the help shown")
+        << false << 1 << 1 << "" << true << Qt::Key_Backtab << none << "HelpRed" << 0 << 0;
     QTest::newRow("Ctrl+Tab from a middle cell")
         << false << 3 << 1 << "" << false << Qt::Key_Tab << ctrl << "Proba" << 0 << 0;
     QTest::newRow("Ctrl+Shift+Tab from a middle cell")

@@ -1,6 +1,6 @@
 // The panel "Итог" in the window: it lies over the result area where the help panel lies,
 // opens and closes with its button, F6 or "Итог…" in the context menus, closes with Esc, and
-// only one of it and the documents is shown at a time.
+// only one of it and the documents is shown at a time. What either covers is hidden.
 
 #include "window/UInaccur.h"
 
@@ -11,9 +11,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -35,6 +39,33 @@ private:
     QWidget *m_hidden;
 };
 
+// Hides the result panel while a panel lies over it: Tab never lands on a control nobody sees,
+// a screen reader finds none there, and nothing is painted under the panel.
+class HiddenWhileCovered : public QObject {
+public:
+    HiddenWhileCovered(QWidget *covered, std::initializer_list<QWidget *> panels)
+        : QObject(covered), m_covered(covered), m_panels(panels) {
+        for (QWidget *panel : m_panels)
+            panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        // Sent on every show() and hide(), whether or not the window is shown yet.
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            const bool open = std::any_of(m_panels.cbegin(), m_panels.cend(),
+                                          [](const QWidget *panel) { return !panel->isHidden(); });
+            if (m_covered->isHidden() != open)
+                m_covered->setVisible(!open);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_covered;
+    QList<QWidget *> m_panels;
+};
+
 } // namespace
 
 void TMainForm::setupItogPanel() {
@@ -45,6 +76,7 @@ void TMainForm::setupItogPanel() {
     }
     setTabOrder(previous, Proba);
     new HideWhenShown(HelpRed, ItogPnl);
+    new HiddenWhileCovered(ResultPnl, {HelpRed, ItogPnl});
     // Esc inside the panel closes it; in the table it keeps removing rows.
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), ItogPnl, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);

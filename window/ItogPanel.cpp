@@ -3,10 +3,13 @@
 #include "calc/Errors.h"
 #include "calc/Fields.h"
 #include "calc/Rules.h"
+#include "widgets/Announcer.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/Look.h"
 
-#include <QAccessible>
 #include <QButtonGroup>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -43,6 +49,54 @@ QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy) {
     return label;
 }
 
+// A row of fields, each field after the label that names it. A label keeps its distance from
+// the field before it, so that it reads as the next field's.
+void fieldRow(QGridLayout *grid, int row, std::initializer_list<QWidget *> widgets) {
+    auto *line = new QHBoxLayout;
+    line->setSpacing(6);
+    for (QWidget *widget : widgets) {
+        if (qobject_cast<QLabel *>(widget) && line->count() > 0)
+            line->addSpacing(10);
+        line->addWidget(widget);
+    }
+    line->addStretch(1);
+    grid->addLayout(line, row, 1);
+}
+
+// The default name stands selected whenever the field gets the focus, so that the first key
+// typed replaces it. A click would put the cursor where it fell: the selection follows it.
+class SelectDefaultName : public QObject {
+public:
+    SelectDefaultName(QLineEdit *edit, QString name)
+        : QObject(edit), m_edit(edit), m_name(std::move(name)) {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            m_byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            selectDefault();
+        } else if (event->type() == QEvent::MouseButtonRelease && std::exchange(m_byMouse, false) &&
+                   !m_edit->hasSelectedText()) {
+            selectDefault();
+        } else if (event->type() == QEvent::FocusOut) {
+            m_byMouse = false;
+        }
+        return false;
+    }
+
+private:
+    void selectDefault() {
+        if (m_edit->text() == m_name)
+            m_edit->selectAll();
+    }
+
+    QLineEdit *m_edit;
+    QString m_name;
+    bool m_byMouse = false;
+};
+
 // A label's text is its accessible name, so the value is what a screen reader reads; the
 // description says what it is.
 QLabel *output(QWidget *parent, const char *name, const QString &description) {
@@ -66,7 +120,8 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     setAccessibleName(QStringLiteral("Итог"));
 
     edName = field(this, "edName", Field::Quantity.label, 60);
-    edName->setText(QStringLiteral("x"));
+    edName->setText(LabInputs().name);
+    new SelectDefaultName(edName, LabInputs().name);
     edUnit = field(this, "edUnit", Field::Unit.label, 60);
     edUnit->setPlaceholderText(QStringLiteral("мм"));
     rbInstrument = named(new QRadioButton(QStringLiteral("Δx пр"), this), "rbInstrument");
@@ -100,31 +155,13 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->addWidget(labelFor(this, Field::Quantity.label, edName), 0, 0);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(edName);
-    nameRow->addWidget(labelFor(this, Field::Unit.label, edUnit));
-    nameRow->addWidget(edUnit);
-    nameRow->addStretch(1);
-    grid->addLayout(nameRow, 0, 1);
+    fieldRow(grid, 0, {edName, labelFor(this, Field::Unit.label, edUnit), edUnit});
     grid->addWidget(rbInstrument, 1, 0);
-    auto *instrumentRow = new QHBoxLayout;
-    instrumentRow->addWidget(edInstrument);
-    instrumentRow->addStretch(1);
-    grid->addLayout(instrumentRow, 1, 1);
+    fieldRow(grid, 1, {edInstrument});
     grid->addWidget(rbClass, 2, 0);
-    auto *classRow = new QHBoxLayout;
-    classRow->addWidget(edClass);
-    classRow->addWidget(labelFor(this, Field::RangeLimit.label, edLimit));
-    classRow->addWidget(edLimit);
-    classRow->addStretch(1);
-    grid->addLayout(classRow, 2, 1);
+    fieldRow(grid, 2, {edClass, labelFor(this, Field::RangeLimit.label, edLimit), edLimit});
     grid->addWidget(labelFor(this, Field::StudentName.label, edStudent), 3, 0);
-    auto *studentRow = new QHBoxLayout;
-    studentRow->addWidget(edStudent);
-    studentRow->addWidget(labelFor(this, Field::Group.label, edGroup));
-    studentRow->addWidget(edGroup);
-    studentRow->addStretch(1);
-    grid->addLayout(studentRow, 3, 1);
+    fieldRow(grid, 3, {edStudent, labelFor(this, Field::Group.label, edGroup), edGroup});
     grid->setColumnStretch(1, 1);
 
     auto *column = new QVBoxLayout(this);
@@ -135,6 +172,9 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     column->addWidget(lbRelative);
     column->addWidget(lbFinal);
     column->addWidget(SolutionMemo, 1);
+    // Inside the final line, which has no layout: a child shown where there is one would lay
+    // the whole panel out again.
+    m_announcer = new Announcer(lbFinal);
 
     // The form not chosen takes no input and no Tab stop.
     const auto chooseForm = [this] {
@@ -148,6 +188,9 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     chooseForm();
     for (QLineEdit *edit : {edName, edUnit, edInstrument, edClass, edLimit, edStudent, edGroup})
         connect(edit, &QLineEdit::textChanged, this, &ItogPanel::refresh);
+    // Without a calculation this costs nothing, and every field has its description before
+    // the panel first opens.
+    compute(false);
 }
 
 QList<QWidget *> ItogPanel::tabChain() const {
@@ -176,28 +219,46 @@ void ItogPanel::setCalculation(const Calculation &calculation, int probabilityIt
     refresh();
 }
 
+bool ItogPanel::event(QEvent *event) {
+    // Sent when the panel is opened or closed, whether or not the window is shown yet.
+    if (event->type() == QEvent::ShowToParent && m_stale) {
+        compute(false);
+    } else if (event->type() == QEvent::HideToParent && m_announcer) {
+        // Reopened, the panel's focused field reads the result out: the last announcement
+        // stays unsaid.
+        m_announcer->hide();
+    }
+    return QFrame::event(event);
+}
+
 void ItogPanel::refresh() {
+    if (isHidden()) {
+        m_stale = true;
+        return;
+    }
+    compute(true);
+}
+
+void ItogPanel::compute(bool announce) {
+    m_stale = false;
     // The panel follows every keystroke, so an input that does not read yet is said here, in
-    // the place of the result, rather than in a box that would interrupt the typing.
+    // the place of the result, rather than in a box that would interrupt the typing. It is
+    // quoted as the box quotes it.
     try {
         m_result = LabResultOf(m_calculation, inputs());
         m_error.clear();
     } catch (const EMireloError &e) {
         m_result = LabResult();
-        m_error = WithFullStop(QString::fromUtf8(e.what()));
+        m_error = WithFullStop(ShownMessage(e));
     }
-    if (!m_error.isEmpty()) {
-        lbTotal->setText(Field::InstrumentError.label + QStringLiteral(": ") + m_error);
+    if (!m_error.isEmpty() || !m_result.available) {
+        lbTotal->setText(m_error.isEmpty()
+                             ? m_result.missing
+                             : Field::InstrumentError.label + QStringLiteral(": ") + m_error);
         lbRelative->clear();
         showFinalLine(QString());
         SolutionMemo->clear();
-        return;
-    }
-    if (!m_result.available) {
-        lbTotal->setText(m_result.missing);
-        lbRelative->clear();
-        showFinalLine(QString());
-        SolutionMemo->clear();
+        describe(lbTotal->text(), announce);
         return;
     }
     lbTotal->setText(QStringLiteral("Δx = ") + m_result.totalText + QStringLiteral(" (") +
@@ -205,14 +266,28 @@ void ItogPanel::refresh() {
     lbRelative->setText(QStringLiteral("ε = ") + m_result.relative.text);
     showFinalLine(m_result.finalLine);
     SolutionMemo->setPlainText(m_result.solution.join(u'\n'));
+    describe(lbFinal->accessibleDescription() + QStringLiteral(": ") + m_result.finalLine,
+             announce);
 }
 
 void ItogPanel::showFinalLine(const QString &text) {
     if (lbFinal->text() == text)
         return;
+    // The label tells assistive technology of its new name itself.
     lbFinal->setText(text);
-    // A screen reader speaks the new result as the line's name changes.
-    QAccessibleEvent changed(lbFinal, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
     emit finalLineChanged(text);
+}
+
+void ItogPanel::describe(const QString &statement, bool announce) {
+    if (statement == m_statement)
+        return;
+    m_statement = statement;
+    // A field's description, not its placeholder, is what a screen reader reads after its
+    // name and value.
+    for (QWidget *field : tabChain()) {
+        if (field != SolutionMemo)
+            field->setAccessibleDescription(statement);
+    }
+    if (announce)
+        m_announcer->announce(statement);
 }

@@ -2,13 +2,16 @@
 // The panel "Итог": the inputs of the lab result (the quantity's name and unit, the
 // instrument error given directly or by class and limit, the student and group) and what
 // calc/LabResult.h makes of them with the last calculation: the total error, ε, the final
-// line and the worked solution. Every change of a field or of the calculation shows at once.
+// line and the worked solution. While the panel is open every change of a field or of the
+// calculation shows at once; a hidden panel only keeps the calculation and computes when it
+// opens. The exports compute their own lab result from inputs().
 
 #include "calc/Calculation.h"
 #include "calc/LabResult.h"
 
 #include <QFrame>
 
+class Announcer;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -38,10 +41,14 @@ public:
     // Calculation means none.
     void setCalculation(const Calculation &calculation, int probabilityItem);
     LabInputs inputs() const;
-    // The result shown now; `available` is false while there is none to show, `error` holds
-    // the message when an input does not read.
+    // The result the open panel shows; `available` is false while there is none to show,
+    // `error` holds the message when an input does not read. A panel never opened has none.
     const LabResult &result() const { return m_result; }
     const QString &error() const { return m_error; }
+    // What the panel says of the result: the final line, or the message in its place. Every
+    // field carries it as its description, so a screen reader reads it with each field; a
+    // change while the panel is open is announced.
+    const QString &statement() const { return m_statement; }
 
     // The fields in the order Tab visits them.
     QList<QWidget *> tabChain() const;
@@ -49,12 +56,21 @@ public:
 signals:
     void finalLineChanged(const QString &line);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // Computes now when the panel is open, else when it opens.
     void refresh();
+    void compute(bool announce);
     void showFinalLine(const QString &text);
+    void describe(const QString &statement, bool announce);
 
     Calculation m_calculation;
     int m_probabilityItem = 0;
+    bool m_stale = false;
     LabResult m_result;
     QString m_error;
+    QString m_statement;
+    Announcer *m_announcer = nullptr;
 };

@@ -55,6 +55,8 @@ ITOG_FIELDS = [
 ]
 ITOG_LINE = "x = (1,60 ± 0,17);  ε = 11 %;  p = 0,90"
 ITOG_LINE_WITH_INSTRUMENT = "x = (1,60 ± 0,20);  ε = 12 %;  p = 0,90"
+# What the panel's fields describe themselves with, and what it announces when it changes.
+ITOG_SAYS = "Окончательный результат: "
 
 
 def tools_required():
@@ -558,6 +560,7 @@ def check_itog(s, frame):
     pyatspi = s.pyatspi
     button = find(frame, "push button", "Итог")
     s.check(button is not None, "push button 'Итог'")
+    results = find(frame, "table", "Результаты расчёта")
     xdo("key", "F6")
     name_field = s.wait_for(lambda: next(
         (n for n in walk(frame) if n.getRoleName() == "text" and n.name == "Величина"
@@ -569,8 +572,23 @@ def check_itog(s, frame):
     s.check(not missing, "every field of the panel is named", f"missing: {missing}" if missing else "")
     s.check(bool(s.wait_for(lambda: has_state(name_field, pyatspi.STATE_FOCUSED), 3)),
             "the name field has the focus")
+    selection = None
+    try:
+        text = name_field.queryText()
+        selection = [text.getSelection(i) for i in range(text.getNSelections())]
+    except Exception as error:
+        selection = f"{type(error).__name__}: {error}"
+    s.check(selection == [(0, 1)], "the default name 'x' is selected, to be typed over",
+            f"selections {selection}")
     line = s.wait_for(lambda: find(frame, "label", ITOG_LINE), 3)
     s.check(line is not None, f"final line '{ITOG_LINE}'")
+    s.check(results is not None and not has_state(results, pyatspi.STATE_SHOWING),
+            "the result list under the panel is not showing")
+    # Read with the field as it gets the focus: the result, never the unit's placeholder.
+    unit = find(frame, "text", "Единица измерения")
+    described = {field.name: field.description for field in (name_field, unit) if field}
+    s.check(set(described.values()) == {ITOG_SAYS + ITOG_LINE},
+            "the fields describe themselves with the final line", f"descriptions {described}")
 
     before = len(s.events)
     for key in ("Tab", "Tab", "Tab"):
@@ -586,10 +604,47 @@ def check_itog(s, frame):
     s.wait_for(lambda: False, 0.3)
     s.check(any(e.type.startswith("object:property-change:accessible-name")
                 and e.name == ITOG_LINE_WITH_INSTRUMENT for e in s.events[before:]),
-            "the final line announced its new text")
+            "the final line announced its new name (a screen reader speaks that only for the focus)")
+    # A screen reader speaks a notification as it shows, wherever the focus is.
+    heard = s.wait_for(lambda: [e for e in s.events[before:]
+                                if e.type.startswith("object:state-changed:showing")
+                                and e.detail1 == 1 and e.role == "notification"], 3) or []
+    s.check(any(e.name == ITOG_SAYS + ITOG_LINE_WITH_INSTRUMENT for e in heard),
+            "the new final line showed as a notification while the focus stayed in 'Δx пр'",
+            f"notifications {[e.name for e in heard]}")
+    s.check(instrument is not None and has_state(instrument, pyatspi.STATE_FOCUSED)
+            and instrument.description == ITOG_SAYS + ITOG_LINE_WITH_INSTRUMENT,
+            "the focused field describes itself with the new final line",
+            f"description {instrument.description if instrument else None!r}")
     xdo("key", "Escape")
     hidden = s.wait_for(lambda: not has_state(name_field, pyatspi.STATE_SHOWING), 5)
     s.check(bool(hidden), "Esc in the panel hides it")
+    s.check(results is not None and bool(
+        s.wait_for(lambda: has_state(results, pyatspi.STATE_SHOWING), 3)),
+        "the result list shows again")
+
+    # Tab from the panel goes round the window to the table, past the result list.
+    xdo("key", "F6")
+    s.wait_for(lambda: has_state(name_field, pyatspi.STATE_FOCUSED), 3)
+    before = len(s.events)
+    grid = find(frame, "table", "Таблица измерений")
+    for _ in range(9):
+        xdo("key", "--delay", "30", "Tab")
+        s.wait_for(lambda: False, 0.1)
+    reached = s.wait_for(lambda: grid is not None and (has_state(grid, pyatspi.STATE_FOCUSED) or any(
+        e.type.startswith("object:state-changed:focused") and e.detail1 == 1
+        and (same(e.source, grid) or same(getattr(e.source, "parent", None), grid))
+        for e in s.events[before:])), 3)
+    focused = [f"{e.role} {e.name!r}" for e in s.events[before:]
+               if e.type.startswith("object:state-changed:focused") and e.detail1 == 1]
+    s.check(bool(reached) and not any(
+        e.type.startswith("object:state-changed:focused") and e.detail1 == 1
+        and same(e.source, results) for e in s.events[before:]),
+        "nine Tabs from the name field reach the table, never the result list under the panel",
+        f"focused in turn: {focused}")
+    xdo("key", "F6")
+    s.check(bool(s.wait_for(lambda: not has_state(name_field, pyatspi.STATE_SHOWING), 5)),
+            "F6 from the table hides the panel")
 
 
 def check_help_for_screen_reader(s, help_text):

@@ -21,6 +21,8 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     TMainForm form;
+    // The panel computes while it is open, as it is for the user who reads it.
+    form.ItogExecute(nullptr);
     ItogPanel *panel = form.ItogPnl;
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -17,6 +17,8 @@ public:
         int child;
         // For a description change, the description it announced.
         QString description;
+        // For an object shown, its name then.
+        QString name;
     };
 
     AccessibilityEvents() {
@@ -47,8 +49,11 @@ public:
 private:
     static void record(QAccessibleEvent *event) {
         QString description;
+        QString name;
         if (event->type() == QAccessible::DescriptionChanged)
             description = event->accessibleInterface()->text(QAccessible::Description);
-        events().append({event->object(), event->type(), event->child(), description});
+        if (event->type() == QAccessible::ObjectShow)
+            name = event->accessibleInterface()->text(QAccessible::Name);
+        events().append({event->object(), event->type(), event->child(), description, name});
     }
 };
