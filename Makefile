@@ -16,10 +16,19 @@ deps:
 deps-test:
 	@scripts/install-deps test
 
+# `make run` and `make build` configure the program alone, which needs no test tools; `make test`
+# and `make test-windows` (which compares with the Linux build's test programs) turn the tests
+# on in the same folder.
+TESTING ?= OFF
+test test-windows: TESTING = ON
+
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DBUILD_TESTING=$(TESTING)
 
 build: deps $(BUILD)/build.ninja
+	@if [ $(TESTING) = ON ] && ! grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	    cmake -S . -B $(BUILD) -DBUILD_TESTING=ON; \
+	fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the window; with no display it renders it after a demonstration calculation.

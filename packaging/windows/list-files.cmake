@@ -1,6 +1,7 @@
-# Writes the installed size for "Programs and Features" and the uninstaller's list of what the installer puts in place: every file and then every
-# folder, deepest first, so that the uninstaller removes exactly those and nothing the user
-# may have put beside them.
+# Writes the installed size for "Programs and Features" and the uninstaller's lists of what the
+# installer puts in place: every file (OUT), then every folder, deepest first (uninstall-folders.nsh
+# beside it), so that the uninstaller removes exactly those and nothing the user may have put
+# beside them, and checks each one.
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
 set(bytes 0)
 foreach(file ${files})
@@ -14,16 +15,19 @@ set(dirs)
 set(text "")
 foreach(file ${files})
     string(REPLACE "/" "\\" name "${file}")
-    string(APPEND text "Delete \"$INSTDIR\\${name}\"\n")
+    string(APPEND text "!insertmacro REMOVE_FILE \"$INSTDIR\\${name}\"\n")
     get_filename_component(dir ${file} DIRECTORY)
-    if(dir)
+    while(dir)
         list(APPEND dirs ${dir})
-    endif()
-endforeach()
-list(REMOVE_DUPLICATES dirs)
-list(SORT dirs ORDER DESCENDING)
-foreach(dir ${dirs})
-    string(REPLACE "/" "\\" name "${dir}")
-    string(APPEND text "RMDir \"$INSTDIR\\${name}\"\n")
+        get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
 endforeach()
 file(WRITE ${OUT} "${text}")
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+set(text "")
+foreach(dir ${dirs})
+    string(REPLACE "/" "\\" name "${dir}")
+    string(APPEND text "!insertmacro REMOVE_FOLDER \"$INSTDIR\\${name}\"\n")
+endforeach()
+file(WRITE ${out_dir}/uninstall-folders.nsh "${text}")
