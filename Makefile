@@ -81,14 +81,23 @@ format:
 
 # Mirelo for Windows, cross-built with mingw-w64 against Qt built once from Debian's source
 # into a cache outside the clone (scripts/windows/build-qt, $$MIRELO_QT_WINDOWS).
+# Each step says which one failed and passes its own exit status on. build-qt prints the Qt
+# prefix alone on its standard output, its messages on standard error.
 windows:
-	@scripts/install-deps windows
-	@qt=$$(scripts/windows/build-qt | tail -n 1) && \
+	@scripts/install-deps windows || \
+	    { s=$$?; echo "make windows: scripts/install-deps windows failed" >&2; exit $$s; }
+	@qt=$$(scripts/windows/build-qt) || \
+	    { s=$$?; echo "make windows: Qt for Windows was not built (scripts/windows/build-qt)" >&2; exit $$s; }; \
+	[ -f "$$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] || \
+	    { echo "make windows: build-qt named '$$qt', which holds no Qt" >&2; exit 1; }; \
+	echo "make windows: Qt for Windows in $$qt"; \
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
 	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/scripts/windows/mingw-w64.cmake \
-	    -DMIRELO_LINUX_BUILD=$(CURDIR)/$(BUILD)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	    -DMIRELO_LINUX_BUILD=$(CURDIR)/$(BUILD) || \
+	    { s=$$?; echo "make windows: configuring $(WINDOWS_BUILD) failed" >&2; exit $$s; }
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) || \
+	    { s=$$?; echo "make windows: building $(WINDOWS_BUILD) failed" >&2; exit $$s; }
 
 windows-installer: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_installer

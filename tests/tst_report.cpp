@@ -400,7 +400,7 @@ void ReportTest::pdfPage() {
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"отчёт.pdf"_s);
-    WritePdf(sheet, path);
+    QVERIFY_THROWS_NO_EXCEPTION(WritePdf(sheet, path));
 
     QString error;
     const QString info = PdfText::run(u"pdfinfo"_s, {path}, &error);
@@ -444,7 +444,7 @@ void ReportTest::reportHtmlHoldsThePage() {
     Chart chart;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"отчёт.html"_s);
-    WriteHtml(threeReadings(&chart.widget), path);
+    QVERIFY_THROWS_NO_EXCEPTION(WriteHtml(threeReadings(&chart.widget), path));
     QTextDocument document;
     document.setHtml(readAll(path));
     const QString text = document.toPlainText();
@@ -469,7 +469,7 @@ void ReportTest::reportHtmlForPaper() {
     Chart chart;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"отчёт.html"_s);
-    WriteHtml(threeReadings(&chart.widget), path);
+    QVERIFY_THROWS_NO_EXCEPTION(WriteHtml(threeReadings(&chart.widget), path));
     const QString html = readAll(path);
     QVERIFY(html.contains(u"@media print"_s));
     QVERIFY(html.contains(u"overflow-wrap: anywhere"_s));
@@ -656,7 +656,7 @@ void ReportTest::widePage() {
                     "0,0000100000000000001"_s;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"отчёт.pdf"_s);
-    WritePdf(sheet, path);
+    QVERIFY_THROWS_NO_EXCEPTION(WritePdf(sheet, path));
 
     checkWholePage(path, texts + deviations + QStringList{sheet.caption} + ChartTexts);
     QFETCH(qreal, covered);
@@ -776,7 +776,7 @@ void ReportTest::chartPictures() {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     if (name.endsWith(u".png"_s)) {
-        WriteChartPng(chart.widget, path);
+        QVERIFY_THROWS_NO_EXCEPTION(WriteChartPng(chart.widget, path));
         const QImage image(path);
         QCOMPARE(image.size(), QSize(860, 310));
         // The deviation line is drawn in the series' colour.
@@ -790,7 +790,7 @@ void ReportTest::chartPictures() {
     }
     if (!ChartSvgAvailable())
         QSKIP("Qt Svg is not built for this system: the chart is saved as PNG only");
-    WriteChartSvg(chart.widget, path);
+    QVERIFY_THROWS_NO_EXCEPTION(WriteChartSvg(chart.widget, path));
     QVERIFY(SvgFile::renders(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -18,6 +18,12 @@ if(CMAKE_CROSSCOMPILING)
     set(MIRELO_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build
         CACHE PATH "The Linux build whose texts the Windows build's must equal")
     find_program(MIRELO_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    # The server of the same Wine, beside the program or beside what it links to.
+    get_filename_component(wine_dir ${MIRELO_WINE64} DIRECTORY)
+    file(REAL_PATH ${MIRELO_WINE64} wine_real)
+    get_filename_component(wine_real_dir ${wine_real} DIRECTORY)
+    find_program(MIRELO_WINESERVER NAMES wineserver wineserver64 PATHS ${wine_dir} ${wine_real_dir}
+        NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
     get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
     get_filename_component(qt_bin ${qt_core_dll} DIRECTORY)
     set(dirs ${qt_bin})
