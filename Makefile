@@ -34,7 +34,13 @@ build: deps $(BUILD)/build.ninja
 # Opens the window; with no display it renders it after a demonstration calculation.
 run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target mirelo
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	@# A session without a runtime folder (a root shell, a container) gets one of its own, so Qt
+	@# has nothing to warn about in English.
+	@if [ -z "$$XDG_RUNTIME_DIR" ]; then \
+	    export XDG_RUNTIME_DIR="$(CURDIR)/$(BUILD)/runtime"; \
+	    mkdir -p "$$XDG_RUNTIME_DIR" && chmod 700 "$$XDG_RUNTIME_DIR"; \
+	fi; \
+	if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    QT_QPA_PLATFORM=offscreen $(BUILD)/mirelo --snapshot $(BUILD)/mirelo.png && \
 	    echo "No display: the window after a demonstration calculation is in $(BUILD)/mirelo.png"; \
 	else \
