@@ -9,6 +9,7 @@
 #include "support/CalcSheet.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
+#include "support/HtmlTables.h"
 #include "support/PdfText.h"
 #include "support/Skip.h"
 #include "support/SvgFile.h"
@@ -49,30 +50,6 @@ const QString ReadingsChanged = u"Показания изменились пос
 const QString Sentinel = u"что было в буфере"_s;
 
 const QStringList &ThreeLines = Fixture::ThreeReadingsCopied;
-
-QStringList tableTexts(const QString &html) {
-    QTextDocument document;
-    document.setHtml(html);
-    QStringList rows;
-    QList<QTextTable *> seen;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextTable *table = QTextCursor(block).currentTable();
-        if (!table || seen.contains(table))
-            continue;
-        seen << table;
-        for (int r = 0; r < table->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < table->columns(); ++c) {
-                QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
-                cursor.setPosition(table->cellAt(r, c).lastCursorPosition().position(),
-                                   QTextCursor::KeepAnchor);
-                cells << cursor.selectedText().replace(QChar::Nbsp, u' ');
-            }
-            rows << cells.join(u'\t');
-        }
-    }
-    return rows;
-}
 
 // The lines of a copied text as the rows of one table three cells wide, as the HTML holds them.
 QStringList rectangle(const QStringList &lines) {
@@ -347,7 +324,7 @@ void ExportTest::copyResults() {
     QVERIFY(data->hasFormat(u"text/plain"_s));
     QVERIFY(data->hasFormat(u"text/html"_s));
     QCOMPARE(data->text().split(u'\n'), lines);
-    QCOMPARE(tableTexts(data->html()), tables);
+    QCOMPARE(HtmlTables::rows(data->html()), tables);
     QCOMPARE(errors->texts, calculationErrors);
 }
 
@@ -461,7 +438,7 @@ void ExportTest::saveReport() {
         const QString html = fileText(path);
         // The tables without the result row: the report states the result once, as the
         // headline above them.
-        QCOMPARE(tableTexts(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 5)));
+        QCOMPARE(HtmlTables::rows(html), QStringList(ThreeLines.mid(0, 4) + ThreeLines.mid(7, 5)));
         QTextDocument document;
         document.setHtml(html);
         QVERIFY(document.toPlainText().contains(u"Результат: X = 1,6 ± 0,17;  0,11"_s));

@@ -9,6 +9,7 @@
 #include "report/ReportFiles.h"
 #include "report/ResultFormats.h"
 #include "support/ErrorRecorder.h"
+#include "support/HtmlTables.h"
 #include "support/PdfText.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
@@ -98,30 +99,8 @@ QString noSpace(QString text) {
     return text.remove(QRegularExpression(u"\\s"_s));
 }
 
-// The rows of every table of an HTML text, cells joined by tabs.
 QStringList tableRows(const QString &html) {
-    QTextDocument document;
-    document.setHtml(html);
-    QStringList rows;
-    QList<QTextTable *> seen;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextTable *table = QTextCursor(block).currentTable();
-        if (!table || seen.contains(table))
-            continue;
-        seen << table;
-        for (int r = 0; r < table->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < table->columns(); ++c) {
-                QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
-                cursor.setPosition(table->cellAt(r, c).lastCursorPosition().position(),
-                                   QTextCursor::KeepAnchor);
-                // HTML drops a cell's leading space; the indent of a line is not what is compared.
-                cells << cursor.selectedText().replace(QChar::Nbsp, u' ').trimmed();
-            }
-            rows << cells.join(u'\t');
-        }
-    }
-    return rows;
+    return HtmlTables::rows(html, HtmlTables::Cells::Trimmed);
 }
 
 QString plainText(const QString &html) {
