@@ -37,10 +37,13 @@ QString parenthesized(const Expr &e, bool needed) {
     return needed ? QStringLiteral("(") + text(e) + QStringLiteral(")") : text(e);
 }
 
-// A binary operation's right operand, or an operand after a sign: a sign of its own is
-// always parenthesized.
+// A binary operation's right operand, or an operand after a sign: one that starts with a
+// sign of its own is always parenthesized.
 QString rightOperand(const Expr &e, Level least) {
-    return parenthesized(e, levelOf(e) < least || levelOf(e) == SignLevel);
+    const QString t = text(e);
+    if (levelOf(e) < least || t.startsWith(Minus))
+        return QStringLiteral("(") + t + QStringLiteral(")");
+    return t;
 }
 
 QString numberText(long double value) {

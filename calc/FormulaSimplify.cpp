@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -116,19 +117,89 @@ std::optional<Expr> foldNumbers(long double value) {
     return NumberNode(value);
 }
 
-// e as a number times the rest: (c, nullptr) for a number.
+// e as a number times the rest, the numbers of a product multiplied out: (c, nullptr) for a
+// number.
 std::pair<long double, Expr> factored(const Expr &e) {
     if (isNumber(e))
         return {e->number, nullptr};
-    if (e->kind == NodeKind::Multiply && isNumber(e->left))
-        return {e->left->number, e->right};
-    return {1.0L, e};
+    if (e->kind == NodeKind::Negate) {
+        const auto [c, rest] = factored(e->left);
+        if (c != 1.0L)
+            return {-c, rest};
+    }
+    if (e->kind != NodeKind::Multiply)
+        return {1.0L, e};
+    const auto [cl, rl] = factored(e->left);
+    const auto [cr, rr] = factored(e->right);
+    const long double c = cl * cr;
+    if ((cl == 1.0L && cr == 1.0L) || !std::isfinite(c))
+        return {1.0L, e};
+    if (rl && rr)
+        return {c, BinaryNode(NodeKind::Multiply, rl, rr)};
+    return {c, rl ? rl : rr};
+}
+
+// A factor as a base to a number power: x is x^1.
+std::pair<Expr, Expr> powerOf(const Expr &e) {
+    if (e->kind == NodeKind::Power && (isNumber(e->right) || rationalOf(e->right)))
+        return {e->left, e->right};
+    return {e, NumberNode(1.0L)};
+}
+
+void factorsOf(const Expr &e, std::vector<Expr> &out) {
+    if (e->kind == NodeKind::Multiply) {
+        factorsOf(e->left, out);
+        factorsOf(e->right, out);
+    } else {
+        out.push_back(e);
+    }
+}
+
+Expr productOf(const std::vector<Expr> &factors) {
+    Expr out;
+    for (const Expr &f : factors)
+        out = out ? BinaryNode(NodeKind::Multiply, out, f) : f;
+    return out ? out : NumberNode(1.0L);
+}
+
+// Powers of one base cancelled between a numerator and a denominator, which hold no number
+// factor: "x · y / x³" is "y / x²". False when none cancels.
+bool cancelled(Expr &numerator, Expr &denominator) {
+    std::vector<Expr> top;
+    std::vector<Expr> bottom;
+    factorsOf(numerator, top);
+    factorsOf(denominator, bottom);
+    bool any = false;
+    for (Expr &t : top) {
+        for (Expr &b : bottom) {
+            if (!t || !b)
+                continue;
+            const auto [tBase, tExponent] = powerOf(t);
+            const auto [bBase, bExponent] = powerOf(b);
+            if (!SameTree(tBase, bBase))
+                continue;
+            const Expr left = Difference(tExponent, bExponent);
+            if (!isNumber(left) && !rationalOf(left))
+                continue;
+            any = true;
+            const bool positive = isNumber(left) ? left->number > 0.0L : rationalOf(left)->p > 0;
+            t = positive ? PowerOf(tBase, left) : nullptr;
+            b = isZero(left) || positive ? nullptr : PowerOf(bBase, Negated(left));
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    std::erase(top, nullptr);
+    std::erase(bottom, nullptr);
+    numerator = productOf(top);
+    denominator = productOf(bottom);
+    return true;
 }
 
 // A number factor below zero, to be written as a subtraction.
 bool negativeFactor(const Expr &e) {
-    return (isNumber(e) && e->number < 0.0L) ||
-           (e->kind == NodeKind::Multiply && isNumber(e->left) && e->left->number < 0.0L);
+    return factored(e).first < 0.0L;
 }
 
 } // namespace
@@ -146,8 +217,11 @@ Expr Negated(const Expr &a) {
         return NumberNode(-a->number);
     if (a->kind == NodeKind::Negate)
         return a->left;
-    if (a->kind == NodeKind::Multiply && isNumber(a->left))
-        return Product(NumberNode(-a->left->number), a->right);
+    if (a->kind == NodeKind::Multiply) {
+        const auto [c, rest] = factored(a);
+        if (c != 1.0L && rest)
+            return Product(NumberNode(-c), rest);
+    }
     if (a->kind == NodeKind::Subtract)
         return Difference(a->right, a->left);
     return UnaryNode(NodeKind::Negate, a);
@@ -214,10 +288,12 @@ Expr Product(const Expr &a, const Expr &b) {
     if (!std::isfinite(c))
         return BinaryNode(NodeKind::Multiply, a, b);
     Expr rest;
-    if (ra && rb)
-        rest = SameTree(ra, rb) ? PowerOf(ra, NumberNode(2.0L))
-                                : BinaryNode(NodeKind::Multiply, ra, rb);
-    else
+    if (ra && rb) {
+        const auto [baseA, exponentA] = powerOf(ra);
+        const auto [baseB, exponentB] = powerOf(rb);
+        rest = SameTree(baseA, baseB) ? PowerOf(baseA, Sum(exponentA, exponentB))
+                                      : BinaryNode(NodeKind::Multiply, ra, rb);
+    } else
         rest = ra ? ra : rb;
     if (!rest)
         return NumberNode(c);
@@ -255,15 +331,22 @@ Expr Quotient(const Expr &a, const Expr &b) {
         return Quotient(Product(a, b->right), b->left);
     if (SameTree(a, b))
         return NumberNode(1.0L);
-    // "6 · x / 4" is "3 · x / 2".
-    if (isNumber(b) && isWhole(b->number)) {
-        const auto [c, rest] = factored(a);
-        if (rest && isWhole(c)) {
-            const auto r = reduced(static_cast<long long>(c), static_cast<long long>(b->number));
-            if (r && static_cast<long double>(r->q) != b->number)
-                return Quotient(Product(NumberNode(static_cast<long double>(r->p)), rest),
-                                NumberNode(static_cast<long double>(r->q)));
+    // "6 · x / (4 · y)" is "3 · x / (2 · y)".
+    const auto [ca, ra] = factored(a);
+    const auto [cb, rb] = factored(b);
+    if ((ra || rb) && isWhole(ca) && isWhole(cb) && cb != 0.0L) {
+        const auto r = reduced(static_cast<long long>(ca), static_cast<long long>(cb));
+        if (r && (static_cast<long double>(r->p) != ca || static_cast<long double>(r->q) != cb)) {
+            const Expr p = NumberNode(static_cast<long double>(r->p));
+            const Expr q = NumberNode(static_cast<long double>(r->q));
+            return Quotient(ra ? Product(p, ra) : p, rb ? Product(q, rb) : q);
         }
+    }
+    if (ra && rb) {
+        Expr top = ra;
+        Expr bottom = rb;
+        if (cancelled(top, bottom))
+            return Quotient(Product(NumberNode(ca), top), Product(NumberNode(cb), bottom));
     }
     return BinaryNode(NodeKind::Divide, a, b);
 }
@@ -275,6 +358,10 @@ Expr PowerOf(const Expr &base, const Expr &exponent) {
         return base;
     if (IsNumber(base, 1.0L))
         return base;
+    // (x^a)^n is x^(a·n) for a whole n wherever x^a has a value.
+    if (base->kind == NodeKind::Power && isNumber(exponent) && isWhole(exponent->number) &&
+        (isNumber(base->right) || rationalOf(base->right)))
+        return PowerOf(base->left, Product(base->right, exponent));
     const auto b = rationalOf(base);
     if (b && isNumber(exponent) && isWhole(exponent->number) && std::fabs(exponent->number) <= 64) {
         const long long n = static_cast<long long>(std::fabs(exponent->number));

@@ -604,6 +604,24 @@ void FormulaTest::printsDerivative_data() {
     QTest::newRow("volume by D") << "π*D^2*h/4"
                                  << "D"
                                  << "π · D · h / 2";
+    QTest::newRow("pendulum by T") << "4*π^2*a/y^2"
+                                   << "y"
+                                   << "−8 · π² · a / y³";
+    QTest::newRow("common factor cancels") << "sqrt(a^2+b^2)"
+                                           << "a"
+                                           << "a / √(a² + b²)";
+    QTest::newRow("powers of one base add up") << "(x^2)^3"
+                                               << "x"
+                                               << "6 · x^5";
+    QTest::newRow("numbers of a product multiply") << "-2*x*3*a"
+                                                   << "a"
+                                                   << "−6 · x";
+    QTest::newRow("sign factor in parentheses") << "a*(-x)^3"
+                                                << "x"
+                                                << "−3 · a · (−x)²";
+    QTest::newRow("power cancels") << "x*a/x^3"
+                                   << "a"
+                                   << "1 / x²";
 }
 
 void FormulaTest::printsDerivative() {
