@@ -5,6 +5,7 @@
 #include "calc/FormulaParser.h"
 #include "calc/FormulaPrint.h"
 #include "calc/FormulaSimplify.h"
+#include "calc/IndirectError.h"
 
 #include <QtTest>
 
@@ -92,6 +93,11 @@ private slots:
     void printsDerivative();
     void printsFormula_data();
     void printsFormula();
+    void addsErrors();
+    void findsPowerProduct_data();
+    void findsPowerProduct();
+    void relativeErrorsAgree_data();
+    void relativeErrorsAgree();
 };
 
 void FormulaTest::parses_data() {
@@ -667,6 +673,93 @@ void FormulaTest::printsFormula() {
     QCOMPARE(FormulaText(f), printed);
     const Formula back = ParseFormula(printed, Names);
     QCOMPARE(dump(back.expression), dump(f.expression));
+}
+
+void FormulaTest::addsErrors() {
+    QCOMPARE(ProbableError({3.0L, -4.0L}, {1.0L, 1.0L}), 5.0L);
+    QCOMPARE(MaximumError({3.0L, -4.0L}, {1.0L, 1.0L}), 7.0L);
+    QCOMPARE(ProbableError({0.5L, 2.0L}, {0.0L, 0.25L}), 0.5L);
+    QVERIFY_THROWS_EXCEPTION(EOverflow, ProbableError({1E4000L}, {1E4000L}));
+    QVERIFY_THROWS_EXCEPTION(EOverflow, MaximumError({6E4931L, 6E4931L}, {1.0L, 1.0L}));
+}
+
+void FormulaTest::findsPowerProduct_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<long double>("constant");
+    // Each used quantity's exponent as it prints: "name exponent; …".
+    QTest::addColumn<QString>("exponents");
+    QTest::newRow("density") << "4*m/(π*D^2*h)" << 4 / PiValue << "D −2; h −1; m 1";
+    QTest::newRow("pendulum") << "4*π^2*a/y^2" << 4 * PiValue * PiValue << "a 1; y −2";
+    QTest::newRow("roots") << "x²*√y/3" << 1.0L / 3 << "x 2; y 1 / 2";
+    QTest::newRow("root of a quotient") << "sqrt(a/(b*x))" << 1.0L << "a 1 / 2; b −1 / 2; x −1 / 2";
+    QTest::newRow("power of a product") << "(2*a*b^3)^(1/3)" << std::cbrt(2.0L) << "a 1 / 3; b 1";
+    QTest::newRow("decimal exponent") << "a^1,5" << 1.0L << "a 1,5";
+    QTest::newRow("sign") << "-a/b" << -1.0L << "a 1; b −1";
+    QTest::newRow("constant function") << "sin(30°)*x" << 0.5L << "x 1";
+    QTest::newRow("degrees") << "α°" << PiValue / 180 << "α 1";
+    QTest::newRow("a quantity over itself") << "x/x" << 1.0L << "x 0";
+    QTest::newRow("a sum") << "a+x" << 0.0L << "";
+    QTest::newRow("a difference inside") << "(a-b)*x" << 0.0L << "";
+    QTest::newRow("a quantity in an exponent") << "2^x" << 0.0L << "";
+    QTest::newRow("a function of a quantity") << "a*sin(x)" << 0.0L << "";
+    QTest::newRow("a logarithm of a quantity") << "ln(x)" << 0.0L << "";
+}
+
+void FormulaTest::findsPowerProduct() {
+    QFETCH(QString, text);
+    QFETCH(long double, constant);
+    QFETCH(QString, exponents);
+    const auto f = AsPowerProduct(parsed(text), static_cast<int>(Names.size()));
+    if (exponents.isEmpty()) {
+        QVERIFY(!f);
+        return;
+    }
+    QVERIFY(f);
+    const long double c = Evaluate(f->constant, Values);
+    QVERIFY2(std::fabs(c - constant) <= 4 * LDBL_EPSILON * std::fabs(constant),
+             qPrintable(FormulaText(f->constant)));
+    QStringList shown;
+    for (int i = 0; i < Names.size(); ++i) {
+        const Expr &a = f->exponent[static_cast<std::size_t>(i)];
+        if (!IsNumber(a, 0.0L) || Uses(parsed(text), i))
+            shown << Names[i] + " " + FormulaText(a);
+    }
+    shown.sort();
+    QCOMPARE(shown.join("; "), exponents);
+}
+
+void FormulaTest::relativeErrorsAgree_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<long double>("b");
+    QTest::newRow("density") << "4*m/(π*D^2*h)" << 0.7L;
+    QTest::newRow("pendulum") << "4*π^2*a/y^2" << 0.7L;
+    QTest::newRow("roots and a negative mean") << "b^3*√a/x" << -0.7L;
+    QTest::newRow("power of a quotient") << "(a/(b*x))^(2/3)" << 0.7L;
+    QTest::newRow("degrees") << "-α°*m*b" << -0.7L;
+}
+
+// For a product of powers the logarithm's relative errors are the partial derivatives' errors
+// over |ȳ|.
+void FormulaTest::relativeErrorsAgree() {
+    QFETCH(QString, text);
+    QFETCH(long double, b);
+    const Expr e = parsed(text);
+    const auto f = AsPowerProduct(e, static_cast<int>(Names.size()));
+    QVERIFY(f);
+    std::vector<long double> means = Values;
+    means[static_cast<std::size_t>(indexOf("b"))] = b;
+    std::vector<long double> errors;
+    std::vector<long double> partials;
+    for (int i = 0; i < Names.size(); ++i) {
+        errors.push_back(0.01L * std::fabs(means[static_cast<std::size_t>(i)]) + 0.001L * i);
+        partials.push_back(Evaluate(Derivative(e, i), means));
+    }
+    const long double y = std::fabs(Evaluate(e, means));
+    const long double probable = ProbableRelativeError(*f, means, errors);
+    const long double maximum = MaximumRelativeError(*f, means, errors);
+    QVERIFY(probable > 0.0L && probable < maximum);
+    QVERIFY(std::fabs(probable - ProbableError(partials, errors) / y) <= 1e-16L * probable);
+    QVERIFY(std::fabs(maximum - MaximumError(partials, errors) / y) <= 1e-16L * maximum);
 }
 
 QTEST_APPLESS_MAIN(FormulaTest)
