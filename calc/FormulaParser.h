@@ -15,7 +15,8 @@
 // or "_" and goes on with letters, combining marks, digits, subscript digits and "_". A
 // function name followed by "(" is the function (sqrt, sin, cos, tan, asin, acos, atan, ln, lg,
 // exp, abs); otherwise a name is a quantity when `quantities` holds it, else "π" and "pi" are
-// the constant. "°" converts degrees to radians. There is no implicit multiplication: "2π"
+// the constant. "°" after a number or a quantity converts degrees to radians. "√" takes the
+// atom alone, as a function would: "√x²" is (√x)². There is no implicit multiplication: "2π"
 // lacks its sign.
 //
 // A text that does not read throws EFormulaError with the position of the character where it

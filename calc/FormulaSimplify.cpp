@@ -124,8 +124,7 @@ std::pair<long double, Expr> factored(const Expr &e) {
         return {e->number, nullptr};
     if (e->kind == NodeKind::Negate) {
         const auto [c, rest] = factored(e->left);
-        if (c != 1.0L)
-            return {-c, rest};
+        return {-c, rest};
     }
     if (e->kind != NodeKind::Multiply)
         return {1.0L, e};
@@ -219,7 +218,9 @@ Expr Negated(const Expr &a) {
         return a->left;
     if (a->kind == NodeKind::Multiply) {
         const auto [c, rest] = factored(a);
-        if (c != 1.0L && rest)
+        if (!rest)
+            return NumberNode(-c);
+        if (c != 1.0L)
             return Product(NumberNode(-c), rest);
     }
     if (a->kind == NodeKind::Subtract)
@@ -284,15 +285,21 @@ Expr Product(const Expr &a, const Expr &b) {
         return Quotient(Product(a, b->left), b->right);
     const auto [ca, ra] = factored(a);
     const auto [cb, rb] = factored(b);
-    const long double c = ca * cb;
+    long double c = ca * cb;
     if (!std::isfinite(c))
         return BinaryNode(NodeKind::Multiply, a, b);
     Expr rest;
     if (ra && rb) {
         const auto [baseA, exponentA] = powerOf(ra);
         const auto [baseB, exponentB] = powerOf(rb);
-        rest = SameTree(baseA, baseB) ? PowerOf(baseA, Sum(exponentA, exponentB))
-                                      : BinaryNode(NodeKind::Multiply, ra, rb);
+        if (SameTree(baseA, baseB)) {
+            // The exponents may add up to nothing: x³ · x^(−3) is 1.
+            const auto [cm, rm] = factored(PowerOf(baseA, Sum(exponentA, exponentB)));
+            c *= cm;
+            rest = rm;
+        } else {
+            rest = BinaryNode(NodeKind::Multiply, ra, rb);
+        }
     } else
         rest = ra ? ra : rb;
     if (!rest)

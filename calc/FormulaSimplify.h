@@ -1,10 +1,12 @@
 #pragma once
 // Node functions that simplify as they build, so that a derivative reads as a student would
-// write it: no "0 · x", "1 · x", "x + 0", "x^1" or "−(−x)"; a number factor stands first and
-// numbers multiply into one; a fraction of whole numbers stays exact ("x / 3", "1 / 2") and
-// whole numbers fold exactly; other numbers fold in extended precision where the result is
-// finite. An operation that would fail (a division by zero) is left in the tree for the
-// evaluation to report.
+// write it: no "0 · x", "1 · x", "x + 0", "x^1" or "−(−x)"; the numbers of a product multiply
+// into one factor that stands first; a product adds the exponents of one base, a quotient
+// reduces its whole-number factors and cancels powers of one base ("x · y / x³" is
+// "y / x²"), (x^a)^n is x^(a·n) for a whole n; a fraction of whole numbers stays exact
+// ("x / 3", "1 / 2") and whole numbers fold exactly; other numbers fold in extended precision
+// where the result is finite. An operation that would fail (a division by zero) is left in the
+// tree for the evaluation to report. Subtrees passed in are taken as they are.
 
 #include "calc/FormulaTree.h"
 

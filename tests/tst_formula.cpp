@@ -522,6 +522,8 @@ void FormulaTest::differentiates_data() {
                                                << "x₁";
     QTest::newRow("cancellation") << "(x+a)^2-x^2"
                                   << "x";
+    QTest::newRow("signed powers of one base") << "-x^-1*-x^-2*x^5"
+                                               << "x";
 }
 
 void FormulaTest::differentiates() {
@@ -625,6 +627,9 @@ void FormulaTest::printsDerivative_data() {
     QTest::newRow("sign factor in parentheses") << "a*(-x)^3"
                                                 << "x"
                                                 << "−3 · a · (−x)²";
+    QTest::newRow("powers that cancel") << "x³*x^-2"
+                                        << "x"
+                                        << "1";
     QTest::newRow("power cancels") << "x*a/x^3"
                                    << "a"
                                    << "1 / x²";
