@@ -75,3 +75,23 @@ class EWriteError : public EMireloError {
 public:
     EWriteError(const QString &path, const QString &reason);
 };
+
+// A formula that does not read: the reason and the 1-based index of the character (a Unicode
+// code point) where reading stops, one past the last character when the formula ends early.
+class EFormulaError : public EMireloError {
+public:
+    EFormulaError(const std::string &reason, int position)
+        : EMireloError("Формула: " + reason + " (символ " + std::to_string(position) + ")"),
+          m_position(position) {}
+    int position() const noexcept { return m_position; }
+
+private:
+    int m_position;
+};
+
+// A function of a formula taken where it has no value: the logarithm of a non-positive number,
+// the root of a negative one, asin or acos beyond ±1, a negative number to a fractional power.
+class EDomainError : public EMireloError {
+public:
+    using EMireloError::EMireloError;
+};
