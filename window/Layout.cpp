@@ -400,8 +400,9 @@ void TMainForm::applyLayoutNow(QWidget *widget) {
     if (auto *splitter = qobject_cast<QSplitter *>(widget))
         splitter->refresh();
     const QList<QWidget *> children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // A hidden panel (the help, «Итог») is laid out when it is first shown.
     for (QWidget *child : children) {
-        if (!child->isWindow())
+        if (!child->isWindow() && !child->isHidden())
             applyLayoutNow(child);
     }
 }
