@@ -304,7 +304,10 @@ void TMainForm::createBase() {
     RxSplitter1->setChildrenCollapsible(false);
     row->addWidget(RxSplitter1);
 
+    // A table view measures its header with the font it inherits as it is built: given the
+    // table's own font here, it loads no font engine that nothing shows.
     DatPnl = beveledPanel(RxSplitter1, "DatPnl");
+    DatPnl->setFont(Look::font("System", 13, true));
     auto *data = columnLayout(DatPnl);
     Panel1 = captionPanel(DatPnl, "Panel1", QStringLiteral("Панель Данных"), 39);
     Panel1->setFont(Look::font("Times New Roman", 16));
@@ -328,8 +331,10 @@ void TMainForm::createBase() {
     auto *stack = new QGridLayout(resultArea);
     stack->setContentsMargins(0, 0, 0, 0);
     ResultPnl = beveledPanel(resultArea, "ResultPnl");
+    ResultPnl->setFont(Look::font("System", 12, true));
     auto *resultColumn = columnLayout(ResultPnl);
     Panel3 = panel(ResultPnl, "Panel3");
+    Panel3->setFont(BasePnl->font());
     Panel3->setFixedHeight(188);
     auto *chartColumn = columnLayout(Panel3);
     Panel2 = captionPanel(Panel3, "Panel2", QStringLiteral("Разброс результатов измерений"), 33);
