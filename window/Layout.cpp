@@ -315,7 +315,7 @@ void TMainForm::createBase() {
     DatGrid = named(new MeasurementGrid(DatPnl), "DatGrid");
     DatGrid->setFrameShape(QFrame::NoFrame);
     DatGrid->setShowGrid(true);
-    DatGrid->setFont(Look::font("System", 13, true));
+    DatGrid->setFont(DatPnl->font());
     DatGrid->horizontalHeader()->setFont(DatGrid->font());
     Look::setTextColor(DatGrid, Look::Navy);
     Look::setBackground(DatGrid, QPalette::Base, Look::WindowColor);
@@ -347,7 +347,7 @@ void TMainForm::createBase() {
 
     ResList = named(new ValueList(ResultPnl), "ResList");
     ResList->setFrameShape(QFrame::NoFrame);
-    ResList->setFont(Look::font("System", 12, true));
+    ResList->setFont(ResultPnl->font());
     ResList->horizontalHeader()->setFont(ResList->font());
     Look::setTextColor(ResList, Look::Navy);
     Look::setBackground(ResList, QPalette::Base, Look::WindowColor);
