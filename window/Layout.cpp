@@ -304,7 +304,10 @@ void TMainForm::createBase() {
     RxSplitter1->setChildrenCollapsible(false);
     row->addWidget(RxSplitter1);
 
+    // A table view measures its header with the font it inherits as it is built: given the
+    // table's own font here, it loads no font engine that nothing shows.
     DatPnl = beveledPanel(RxSplitter1, "DatPnl");
+    DatPnl->setFont(Look::font("System", 13, true));
     auto *data = columnLayout(DatPnl);
     Panel1 = captionPanel(DatPnl, "Panel1", QStringLiteral("Панель Данных"), 39);
     Panel1->setFont(Look::font("Times New Roman", 16));
@@ -312,7 +315,7 @@ void TMainForm::createBase() {
     DatGrid = named(new MeasurementGrid(DatPnl), "DatGrid");
     DatGrid->setFrameShape(QFrame::NoFrame);
     DatGrid->setShowGrid(true);
-    DatGrid->setFont(Look::font("System", 13, true));
+    DatGrid->setFont(DatPnl->font());
     DatGrid->horizontalHeader()->setFont(DatGrid->font());
     Look::setTextColor(DatGrid, Look::Navy);
     Look::setBackground(DatGrid, QPalette::Base, Look::WindowColor);
@@ -328,8 +331,10 @@ void TMainForm::createBase() {
     auto *stack = new QGridLayout(resultArea);
     stack->setContentsMargins(0, 0, 0, 0);
     ResultPnl = beveledPanel(resultArea, "ResultPnl");
+    ResultPnl->setFont(Look::font("System", 12, true));
     auto *resultColumn = columnLayout(ResultPnl);
     Panel3 = panel(ResultPnl, "Panel3");
+    Panel3->setFont(BasePnl->font());
     Panel3->setFixedHeight(188);
     auto *chartColumn = columnLayout(Panel3);
     Panel2 = captionPanel(Panel3, "Panel2", QStringLiteral("Разброс результатов измерений"), 33);
@@ -342,7 +347,7 @@ void TMainForm::createBase() {
 
     ResList = named(new ValueList(ResultPnl), "ResList");
     ResList->setFrameShape(QFrame::NoFrame);
-    ResList->setFont(Look::font("System", 12, true));
+    ResList->setFont(ResultPnl->font());
     ResList->horizontalHeader()->setFont(ResList->font());
     Look::setTextColor(ResList, Look::Navy);
     Look::setBackground(ResList, QPalette::Base, Look::WindowColor);
@@ -400,8 +405,9 @@ void TMainForm::applyLayoutNow(QWidget *widget) {
     if (auto *splitter = qobject_cast<QSplitter *>(widget))
         splitter->refresh();
     const QList<QWidget *> children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // A hidden panel (the help, «Итог») is laid out when it is first shown.
     for (QWidget *child : children) {
-        if (!child->isWindow())
+        if (!child->isWindow() && !child->isHidden())
             applyLayoutNow(child);
     }
 }
