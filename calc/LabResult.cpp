@@ -299,6 +299,10 @@ long double InstrumentErrorOf(const QString &text) {
 }
 
 long double InstrumentErrorFromClass(const QString &accuracyClass, const QString &limit) {
+    if (accuracyClass.trimmed().isEmpty())
+        throw EMissingInput("Укажите класс точности K");
+    if (limit.trimmed().isEmpty())
+        throw EMissingInput("Укажите предел измерений A");
     const long double k = nonNegative(accuracyClass);
     const long double a = nonNegative(limit);
     return finite(finite(k * a) / 100.0L);

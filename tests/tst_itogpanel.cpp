@@ -390,7 +390,7 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel_data() {
         << "'0.1.2' - неверное дробное значение.";
     QTest::newRow("class without limit") << true << "1,5"
                                          << ""
-                                         << "'' - неверное дробное значение.";
+                                         << "Укажите предел измерений A.";
     QTest::newRow("negative limit") << true << "1,5"
                                     << "-2"
                                     << "'-2' - неверное дробное значение.";
