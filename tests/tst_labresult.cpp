@@ -262,6 +262,9 @@ void LabResultTest::badInstrumentInput_data() {
     QTest::newRow("limit without class") << classForm << ""
                                          << "2"
                                          << "Укажите класс точности K";
+    QTest::newRow("negative class, limit not given yet") << classForm << "-1"
+                                                         << ""
+                                                         << "'-1' - неверное дробное значение";
     QTest::newRow("limit of spaces") << classForm << "1,5"
                                      << "  "
                                      << "Укажите предел измерений A";
