@@ -70,6 +70,13 @@ public:
     EReadingsChanged() : EMireloError("Показания изменились после расчёта: нажмите «Расчитать»") {}
 };
 
+// An instrument error asked for by its class of accuracy and range limit with one of them not
+// given yet: the field to fill in is named rather than its empty text quoted.
+class EMissingInput : public EMireloError {
+public:
+    using EMireloError::EMireloError;
+};
+
 // A file that could not be written completely: "Не удалось записать файл «path»: reason".
 class EWriteError : public EMireloError {
 public:

@@ -299,8 +299,14 @@ long double InstrumentErrorOf(const QString &text) {
 }
 
 long double InstrumentErrorFromClass(const QString &accuracyClass, const QString &limit) {
-    const long double k = nonNegative(accuracyClass);
-    const long double a = nonNegative(limit);
+    // Each in its order: the class is named or read before the limit is looked at.
+    const auto given = [](const QString &text, const char *missing) {
+        if (text.trimmed().isEmpty())
+            throw EMissingInput(missing);
+        return nonNegative(text);
+    };
+    const long double k = given(accuracyClass, "Укажите класс точности K");
+    const long double a = given(limit, "Укажите предел измерений A");
     return finite(finite(k * a) / 100.0L);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -67,6 +68,8 @@ private slots:
     void buttonOpensAndClosesItsDocument_data();
     void buttonOpensAndClosesItsDocument();
     void typedTextIsGoneAfterReopening();
+    void tabLeavesTheDocument_data();
+    void tabLeavesTheDocument();
     void tableKeysStillWorkWhileShown_data();
     void tableKeysStillWorkWhileShown();
     void missingResourceChangesNothing();
@@ -185,6 +188,30 @@ void HelpPanelTest::typedTextIsGoneAfterReopening() {
     QVERIFY(help->isVisible());
     QVERIFY(!help->toPlainText().contains(u"xyzzy"));
     QVERIFY(help->toPlainText().contains(u"Погрешность прямого измерения"));
+}
+
+void HelpPanelTest::tabLeavesTheDocument_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("help, Tab") << QStringLiteral("bbHelp") << int(Qt::Key_Tab);
+    QTest::newRow("help, Shift+Tab") << QStringLiteral("bbHelp") << int(Qt::Key_Backtab);
+    QTest::newRow("about, Tab") << QStringLiteral("bbAbout") << int(Qt::Key_Tab);
+}
+
+// With the commands locked and the result list under the document, the table is the only
+// other place the focus can go, either way round.
+void HelpPanelTest::tabLeavesTheDocument() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QTextEdit *help = m_form->HelpRed;
+    click(button);
+    QVERIFY(help->isVisible());
+    const QString text = help->toPlainText();
+    help->setFocus();
+    help->moveCursor(QTextCursor::Start);
+    QTest::keyClick(help, static_cast<Qt::Key>(key));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_form->DatGrid));
+    QCOMPARE(help->toPlainText(), text);
 }
 
 void HelpPanelTest::tableKeysStillWorkWhileShown_data() {

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@ private slots:
     void badInstrumentTextIsSaidInThePanel();
     void tabOrder_data();
     void tabOrder();
+    void solutionIsReadByKeyboard();
     void fieldsAreNamed();
     void fieldsDescribeTheResult();
     void announcesTheFinalLine();
@@ -390,7 +392,7 @@ void ItogPanelTest::badInstrumentTextIsSaidInThePanel_data() {
         << "'0.1.2' - неверное дробное значение.";
     QTest::newRow("class without limit") << true << "1,5"
                                          << ""
-                                         << "'' - неверное дробное значение.";
+                                         << "Укажите предел измерений A.";
     QTest::newRow("negative limit") << true << "1,5"
                                     << "-2"
                                     << "'-2' - неверное дробное значение.";
@@ -475,6 +477,25 @@ void ItogPanelTest::tabOrder() {
     form->demoCheck->setFocus();
     QTest::keyClick(form->demoCheck, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->ResList);
+}
+
+// Tab brings the focus into the solution: a caret shows where it is, and the keys select and
+// copy it as the mouse does.
+void ItogPanelTest::solutionIsReadByKeyboard() {
+    enter(ExampleReadings, 1);
+    calculate();
+    QTest::mouseClick(form->bbItog, Qt::LeftButton);
+    panel()->edGroup->setFocus();
+    QTest::keyClick(panel()->edGroup, Qt::Key_Tab);
+    QPlainTextEdit *memo = panel()->SolutionMemo;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo));
+    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(memo->toPlainText().startsWith(u"1. Среднее арифметическое"));
+    QVERIFY(memo->textCursor().hasSelection());
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), memo->toPlainText());
 }
 
 void ItogPanelTest::fieldsAreNamed() {

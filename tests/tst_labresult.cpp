@@ -258,10 +258,16 @@ void LabResultTest::badInstrumentInput_data() {
                                     << "'-2' - неверное дробное значение";
     QTest::newRow("class without limit") << classForm << "1,5"
                                          << ""
-                                         << "'' - неверное дробное значение";
+                                         << "Укажите предел измерений A";
     QTest::newRow("limit without class") << classForm << ""
                                          << "2"
-                                         << "'' - неверное дробное значение";
+                                         << "Укажите класс точности K";
+    QTest::newRow("negative class, limit not given yet") << classForm << "-1"
+                                                         << ""
+                                                         << "'-1' - неверное дробное значение";
+    QTest::newRow("limit of spaces") << classForm << "1,5"
+                                     << "  "
+                                     << "Укажите предел измерений A";
     QTest::newRow("class in words") << classForm << "один"
                                     << "2"
                                     << "'один' - неверное дробное значение";

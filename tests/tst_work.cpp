@@ -226,7 +226,7 @@ void WorkTest::finalLines_data() {
         << u"Погрешность прибора Δx пр: '-0,01' - неверное дробное значение."_s;
     QTest::newRow("stops: class without limit")
         << measured(u"D"_s, u"мм"_s, d, classAndLimit(u"1,5"_s, QString())) << 0 << false
-        << u"Погрешность прибора Δx пр: '' - неверное дробное значение."_s;
+        << u"Погрешность прибора Δx пр: Укажите предел измерений A."_s;
     QTest::newRow("stops: unreadable value")
         << given(u"m"_s, u"г"_s, u"52,3 г"_s, u"0,1"_s) << 0 << false
         << u"Значение: '52,3 г' - неверное дробное значение."_s;

@@ -43,6 +43,9 @@ void TMainForm::setupHelpPanel() {
     HelpRed->setFrameShape(QFrame::NoFrame);
     HelpRed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HelpRed->setReadOnly(false);
+    // The text can be typed into, but Tab goes on to the next control, as everywhere in the
+    // window: a keyboard user would otherwise be kept in the document, typing tabs into it.
+    HelpRed->setTabChangesFocus(true);
     HelpRed->setFont(Look::font("MS Sans Serif", 11));
     // The documents bring their own fonts and colours; these show where they have none.
     QPalette colours = HelpRed->palette();

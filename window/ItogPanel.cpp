@@ -145,6 +145,8 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     SolutionMemo = named(new QPlainTextEdit(this), "SolutionMemo");
     SolutionMemo->setAccessibleName(Field::Solution.label);
     SolutionMemo->setReadOnly(true);
+    // Reached by Tab, it shows a caret and lets the keys select and copy, as the mouse does.
+    SolutionMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     SolutionMemo->setTabChangesFocus(true);
     SolutionMemo->setFrameShape(QFrame::NoFrame);
     SolutionMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);

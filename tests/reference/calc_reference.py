@@ -503,6 +503,13 @@ def non_negative(text):
     return v
 
 
+def given_non_negative(text, missing):
+    """One of the class and the limit: an empty one is asked for by its name."""
+    if not text.strip():
+        raise Failure(missing)
+    return non_negative(text)
+
+
 def instrument_error(form, first, second):
     """Δx пр and whether one was given."""
     if form == 0:
@@ -511,8 +518,8 @@ def instrument_error(form, first, second):
         return non_negative(first), True
     if not first.strip() and not second.strip():
         return F(0), False
-    k = non_negative(first)
-    a = non_negative(second)
+    k = given_non_negative(first, "Укажите класс точности K")
+    a = given_non_negative(second, "Укажите предел измерений A")
     return ext_or_overflow(ext_or_overflow(k * a) / 100), True
 
 
