@@ -57,9 +57,10 @@ inline void missingTool(const QString &what,
     QTest::qSkip(qPrintable(what), where.file_name(), int(where.line()));
 }
 
-// The arguments for QTest::qExec: the command line, or when there is none and
-// MIRELO_TEST_EXCEPT names functions, every other test function by name. Empty when it names
-// one the test lacks.
+// The arguments for QTest::qExec: the command line, or when it names no test function and
+// MIRELO_TEST_EXCEPT names functions, the command line's options (such as the log file the
+// Wine runner adds) and every other test function by name. Empty when it names one the test
+// lacks.
 inline QStringList arguments(const QObject &test, int argc, char **argv) {
     QStringList result;
     for (int i = 0; i < argc; ++i)
@@ -67,10 +68,15 @@ inline QStringList arguments(const QObject &test, int argc, char **argv) {
     QStringList except =
         qEnvironmentVariable("MIRELO_TEST_EXCEPT")
             .split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
-    if (argc > 1 || except.isEmpty())
+    const QMetaObject *meta = test.metaObject();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray function = QByteArray(argv[i]).split(':').first();
+        if (meta->indexOfSlot(function + "()") >= 0)
+            return result;
+    }
+    if (except.isEmpty())
         return result;
     // QtTest's own rule for what is a test function.
-    const QMetaObject *meta = test.metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         const QByteArray name = method.name();
