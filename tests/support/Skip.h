@@ -57,21 +57,10 @@ inline void missingTool(const QString &what,
     QTest::qSkip(qPrintable(what), where.file_name(), int(where.line()));
 }
 
-// The command line names test functions, beside QtTest's options (the runner under Wine adds
-// "-o file,txt").
-inline bool namesFunctions(const QStringList &arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i) == u"-o")
-            ++i;
-        else if (!arguments.at(i).startsWith(u'-'))
-            return true;
-    }
-    return false;
-}
-
-// The arguments for QTest::qExec: the command line, or when it names no function and
-// MIRELO_TEST_EXCEPT names some, the command line and every other test function by name. Empty when
-// it names one the test lacks.
+// The arguments for QTest::qExec: the command line, or when it names no test function and
+// MIRELO_TEST_EXCEPT names functions, the command line's options (such as the log file the
+// Wine runner adds) and every other test function by name. Empty when it names one the test
+// lacks.
 inline QStringList arguments(const QObject &test, int argc, char **argv) {
     QStringList result;
     for (int i = 0; i < argc; ++i)
@@ -79,10 +68,15 @@ inline QStringList arguments(const QObject &test, int argc, char **argv) {
     QStringList except =
         qEnvironmentVariable("MIRELO_TEST_EXCEPT")
             .split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
-    if (except.isEmpty() || namesFunctions(result))
+    const QMetaObject *meta = test.metaObject();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray function = QByteArray(argv[i]).split(':').first();
+        if (meta->indexOfSlot(function + "()") >= 0)
+            return result;
+    }
+    if (except.isEmpty())
         return result;
     // QtTest's own rule for what is a test function.
-    const QMetaObject *meta = test.metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         const QByteArray name = method.name();
