@@ -10,27 +10,8 @@
 
 namespace {
 
-QString jsonString(const QString &text) {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            out += u'\\' + QString(c);
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\t')
-            out += QStringLiteral("\\t");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-        else
-            out += c;
-    }
-    return out + u'"';
-}
-
 QString jsonText(const QString &text, bool reached) {
-    return reached ? jsonString(text) : QStringLiteral("null");
+    return reached ? JsonString(text) : QStringLiteral("null");
 }
 
 QString jsonValue(const std::optional<double> &value) {
@@ -129,7 +110,7 @@ QString ResultsJson(const CalculationRecord &record, const QList<ResultField> &e
     QStringList members;
     const QList<ResultField> fields = ResultFields(record);
     const auto add = [&members](const QString &name, const QString &json) {
-        members << QStringLiteral("  ") + jsonString(name) + QStringLiteral(": ") + json;
+        members << QStringLiteral("  ") + JsonString(name) + QStringLiteral(": ") + json;
     };
     const auto addField = [&](const ResultField &field) {
         if (field.numeric)
@@ -144,7 +125,7 @@ QString ResultsJson(const CalculationRecord &record, const QList<ResultField> &e
                                    "\"deviation\": %4, \"deviation_text\": %5}")
                         .arg(i + 1)
                         .arg(jsonValue(NumberOf(record.readings.at(i))),
-                             jsonString(record.readings.at(i)),
+                             JsonString(record.readings.at(i)),
                              deviation ? JsonNumber(c.deviationValues.at(i))
                                        : QStringLiteral("null"),
                              jsonText(c.deviations.value(i), deviation));
@@ -160,13 +141,13 @@ QString ResultsJson(const CalculationRecord &record, const QList<ResultField> &e
         if (!field.lines.isEmpty()) {
             QStringList lines;
             for (const QString &line : field.lines)
-                lines << jsonString(line);
+                lines << JsonString(line);
             add(field.name, QStringLiteral("[") + lines.join(QStringLiteral(", ")) + u']');
             continue;
         }
         if (field.numeric)
             add(field.name, jsonValue(field.value));
-        add(field.name + QStringLiteral("_text"), jsonString(field.text));
+        add(field.name + QStringLiteral("_text"), JsonString(field.text));
     }
     return QStringLiteral("{\n") + members.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n");
 }
@@ -201,6 +182,36 @@ QString ResultsCsv(const QList<ResultField> &header, const CalculationRecord &re
     for (const QStringList &row : ResultTable(record, extra))
         out += row.isEmpty() ? QStringLiteral("\r\n") : CsvLine(row);
     return out;
+}
+
+QString JsonString(const QString &text) {
+    QString out = QStringLiteral("\"");
+    const auto escaped = [&out](char16_t c) {
+        out += QStringLiteral("\\u%1").arg(static_cast<int>(c), 4, 16, QChar(u'0'));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += text.mid(i, 2);
+            ++i;
+        } else if (c.isSurrogate()) {
+            // UTF-8 has no place for half a pair; the escape keeps it.
+            escaped(c.unicode());
+        } else if (c == u'"' || c == u'\\') {
+            out += u'\\' + QString(c);
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (c == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (c == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (c.unicode() < 0x20) {
+            escaped(c.unicode());
+        } else {
+            out += c;
+        }
+    }
+    return out + u'"';
 }
 
 QString JsonNumber(double value) {

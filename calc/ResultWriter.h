@@ -58,6 +58,9 @@ QString ResultsCsv(const QList<ResultField> &header, const CalculationRecord &re
 QString CsvField(const QString &text);
 QString CsvLine(const QStringList &fields);
 
+// The text as a JSON string: quotes, backslashes and control characters escaped, and half a
+// surrogate pair (which UTF-8 cannot hold) as its \u escape.
+QString JsonString(const QString &text);
 // The number as JSON writes it: the shortest text that reads back as the same double ("-0.0"
 // for a negative zero), "null" for a value that is not finite.
 QString JsonNumber(double value);

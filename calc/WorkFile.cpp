@@ -1,5 +1,6 @@
 #include "calc/WorkFile.h"
 
+#include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/SystemErrors.h"
 
@@ -22,32 +23,7 @@ EWorkFileError::EWorkFileError(const QString &fileName, const QString &reason)
 namespace {
 
 QByteArray jsonText(const QString &text) {
-    QByteArray out = "\"";
-    const auto escaped = [&out](char16_t c) {
-        out += "\\u" + QByteArray::number(c, 16).rightJustified(4, '0');
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += QString(text.mid(i, 2)).toUtf8();
-            ++i;
-        } else if (c.isSurrogate()) {
-            // UTF-8 has no place for half a pair; the escape keeps it.
-            escaped(c.unicode());
-        } else if (c == u'"' || c == u'\\') {
-            out += '\\';
-            out += static_cast<char>(c.unicode());
-        } else if (c == u'\n') {
-            out += "\\n";
-        } else if (c == u'\t') {
-            out += "\\t";
-        } else if (c.unicode() < 0x20) {
-            escaped(c.unicode());
-        } else {
-            out += QString(c).toUtf8();
-        }
-    }
-    return out + '"';
+    return JsonString(text).toUtf8();
 }
 
 QByteArray jsonTexts(const QStringList &texts) {

@@ -1,13 +1,12 @@
 #include "cli/WorkOutput.h"
 
 #include "calc/DecimalText.h"
+#include "calc/Fields.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/WorkFile.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -97,30 +96,20 @@ QString tsvField(QString text) {
     return text;
 }
 
-QString jsonString(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 // A number text of ours as JSON's number, null when there is none.
 QString jsonNumber(const QString &text) {
-    if (text.isEmpty())
-        return QStringLiteral("null");
-    try {
-        return JsonNumber(static_cast<double>(StrToFloat(text.toStdString())));
-    } catch (const std::exception &) {
-        return QStringLiteral("null");
-    }
+    const std::optional<double> value = NumberOf(text);
+    return value ? JsonNumber(*value) : QStringLiteral("null");
 }
 
 QString jsonText(const QString &text, bool present = true) {
-    return present ? jsonString(text) : QStringLiteral("null");
+    return present ? JsonString(text) : QStringLiteral("null");
 }
 
 QString quantityJson(const QuantityRow &row) {
-    const QStringList members{QStringLiteral("\"name\": ") + jsonString(row.name),
-                              QStringLiteral("\"kind\": ") + jsonString(row.kind),
-                              QStringLiteral("\"unit\": ") + jsonString(row.unit),
+    const QStringList members{QStringLiteral("\"name\": ") + JsonString(row.name),
+                              QStringLiteral("\"kind\": ") + JsonString(row.kind),
+                              QStringLiteral("\"unit\": ") + JsonString(row.unit),
                               QStringLiteral("\"reached\": ") +
                                   (row.reached ? QStringLiteral("true") : QStringLiteral("false")),
                               QStringLiteral("\"mean\": ") + jsonNumber(row.mean),
@@ -134,7 +123,7 @@ QString quantityJson(const QuantityRow &row) {
                               QStringLiteral("\"probability\": ") + jsonNumber(row.probability),
                               QStringLiteral("\"probability_text\": ") +
                                   jsonText(row.probability, !row.probability.isEmpty()),
-                              QStringLiteral("\"final_text\": ") + jsonString(row.final)};
+                              QStringLiteral("\"final_text\": ") + JsonString(row.final)};
     return QStringLiteral("{") + members.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -146,7 +135,7 @@ QString workJson(const QString &file, const Work &work) {
     QStringList indirect;
     for (const IndirectQuantity &quantity : work.indirect)
         indirect << QStringLiteral("      {\"formula\": %1, \"unit\": %2}")
-                        .arg(jsonString(quantity.formula), jsonString(quantity.unit));
+                        .arg(JsonString(quantity.formula), JsonString(quantity.unit));
     const auto list = [](const QStringList &items) {
         return items.isEmpty() ? QStringLiteral("[]")
                                : QStringLiteral("[\n") + items.join(QStringLiteral(",\n")) +
@@ -155,8 +144,8 @@ QString workJson(const QString &file, const Work &work) {
     return QStringLiteral("  {\n    \"file\": %1,\n    \"student\": %2,\n    \"group\": %3,\n"
                           "    \"probability\": %4,\n    \"probability_text\": %5,\n"
                           "    \"quantities\": %6,\n    \"indirect\": %7\n  }")
-        .arg(jsonString(file), jsonString(work.student), jsonString(work.group),
-             jsonNumber(probability), jsonString(probability), list(quantities), list(indirect));
+        .arg(JsonString(file), JsonString(work.student), JsonString(work.group),
+             jsonNumber(probability), JsonString(probability), list(quantities), list(indirect));
 }
 
 QString workTsv(const QString &file, const Work &work) {
