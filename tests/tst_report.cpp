@@ -129,6 +129,19 @@ struct Chart {
     }
 };
 
+using Writer = std::function<void(const QString &)>;
+
+// Every file the report layer writes, in the order of the failure tables' `writer` column.
+QList<Writer> fileWriters(const ResultSheet &sheet, const DeviationChart &chart) {
+    const ResultSheet *r = &sheet;
+    const DeviationChart *c = &chart;
+    return {[r](const QString &path) { WritePdf(*r, path); },
+            [r](const QString &path) { WriteHtml(*r, path); },
+            [r](const QString &path) { WriteCsv(*r, path); },
+            [c](const QString &path) { WriteChartPng(*c, path); },
+            [c](const QString &path) { WriteChartSvg(*c, path); }};
+}
+
 QStringList tableCells(QTextTable *table) {
     QStringList cells;
     for (int r = 0; r < table->rows(); ++r) {
@@ -843,12 +856,7 @@ void ReportTest::unwritableFile() {
     plain.close();
     Chart chart;
     const ResultSheet sheet = threeReadings(&chart.widget);
-    const QList<std::function<void(const QString &)>> writers{
-        [&](const QString &path) { WritePdf(sheet, path); },
-        [&](const QString &path) { WriteHtml(sheet, path); },
-        [&](const QString &path) { WriteCsv(sheet, path); },
-        [&](const QString &path) { WriteChartPng(chart.widget, path); },
-        [&](const QString &path) { WriteChartSvg(chart.widget, path); }};
+    const QList<Writer> writers = fileWriters(sheet, chart.widget);
     const QString path = dir.filePath(file);
     QString message;
     try {
@@ -880,12 +888,7 @@ void ReportTest::longName() {
     const QString path = dir.filePath(QString(300, u'я') + u".txt"_s);
     Chart chart;
     const ResultSheet sheet = threeReadings(&chart.widget);
-    const QList<std::function<void(const QString &)>> writers{
-        [&](const QString &p) { WritePdf(sheet, p); },
-        [&](const QString &p) { WriteHtml(sheet, p); },
-        [&](const QString &p) { WriteCsv(sheet, p); },
-        [&](const QString &p) { WriteChartPng(chart.widget, p); },
-        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    const QList<Writer> writers = fileWriters(sheet, chart.widget);
     QString message;
     try {
         writers[writer](path);
@@ -917,12 +920,7 @@ void ReportTest::fullDisk() {
     const QString path = FullDisk::folder() + u"/old"_s;
     Chart chart;
     const ResultSheet sheet = threeReadings(&chart.widget);
-    const QList<std::function<void(const QString &)>> writers{
-        [&](const QString &p) { WritePdf(sheet, p); },
-        [&](const QString &p) { WriteHtml(sheet, p); },
-        [&](const QString &p) { WriteCsv(sheet, p); },
-        [&](const QString &p) { WriteChartPng(chart.widget, p); },
-        [&](const QString &p) { WriteChartSvg(chart.widget, p); }};
+    const QList<Writer> writers = fileWriters(sheet, chart.widget);
     QString message;
     try {
         writers[writer](path);
@@ -1016,16 +1014,12 @@ void ReportTest::notAFile() {
     }
     Chart chart;
     const ResultSheet sheet = threeReadings(&chart.widget);
-    const QList<std::function<void(const QString &)>> writers{
-        [&](const QString &p) { WritePdf(sheet, p); },
-        [&](const QString &p) { WriteHtml(sheet, p); },
-        [&](const QString &p) { WriteCsv(sheet, p); },
-        [&](const QString &p) { WriteChartPng(chart.widget, p); },
-        [&](const QString &p) { WriteChartSvg(chart.widget, p); },
-        [&](const QString &p) {
-            WritePng(ChartImage(chart.widget, {200, 100}, 1, {}), p);
-        },
-        [&](const QString &p) { WriteChecked(p, QByteArray(1 << 20, 'x')); }};
+    const QList<Writer> writers =
+        fileWriters(sheet, chart.widget) +
+        QList<Writer>{[&](const QString &p) {
+                          WritePng(ChartImage(chart.widget, {200, 100}, 1, {}), p);
+                      },
+                      [&](const QString &p) { WriteChecked(p, QByteArray(1 << 20, 'x')); }};
     QString message;
     if (writer != 4 || ChartSvgAvailable()) {
         try {
