@@ -338,6 +338,9 @@ void compute(const Work &work, const QString &formula, IndirectResult &r) {
         means[static_cast<std::size_t>(i)] = r.terms.back().mean;
         errors[static_cast<std::size_t>(i)] = r.terms.back().error;
     }
+    // A constant has no error to find.
+    if (r.terms.empty())
+        throw Stop{QStringLiteral("В формуле нет ни одной величины работы.")};
     r.mean =
         evaluated(r.formula.expression, means, QStringLiteral("Среднее значение ") + bar(r.name));
     std::vector<long double> partials(count, 0.0L);

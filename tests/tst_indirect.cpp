@@ -190,6 +190,8 @@ void IndirectTest::stops_data() {
     QTest::newRow("the name of a quantity of the work")
         << cylinder() << u" D = 4*m/h"_s
         << u"Формула: имя «D» уже носит величина работы (символ 2)"_s;
+    QTest::newRow("no quantity in the formula")
+        << cylinder() << u"y = 2*π"_s << u"В формуле нет ни одной величины работы."_s;
     QTest::newRow("too few readings")
         << workOf({measured(u"x"_s, {u"1"_s, u"2"_s})}) << u"y = 2*x"_s
         << u"x: Нужно от 3 до 10 показаний, получено 2."_s;
