@@ -387,7 +387,7 @@ class Case:
                 factor = ("^", x, rng.choice([("n", F(1, 2), "0,5"), ("/", ("n", F(1), "1"),
                                                                              ("n", F(3), "3"))]))
             else:
-                factor = ("^", x, number(rng, ["1", "2", "3", "2", "-1", "-2"]))
+                factor = ("^", x, number(rng, ["2", "3", "2", "-1", "-2", "-3"]))
             tree = (rng.choice("**/"), tree, factor)
         return tree
 
@@ -395,9 +395,13 @@ class Case:
         rng = self.rng
         a = self.quantity(1, 100)
         b = self.quantity(near=self.quantities[-1][1])
-        kind = rng.randrange(4)
+        kind = rng.randrange(6)
         if kind == 0:
             return ("-", a, b)
+        if kind == 4:
+            return ("f", "abs", ("-", b, a))
+        if kind == 5:  # "-a^2" is −(a²)
+            return ("+", ("neg", ("^", a, ("n", F(2), "2"))), ("*", b, b))
         if kind == 1:
             return ("-", ("^", a, ("n", F(2), "2")), ("^", b, ("n", F(2), "2")))
         c = self.quantity(1, 10)
@@ -467,32 +471,45 @@ class Case:
         return rng.choice(kinds)()
 
 
+# How tightly a text binds, as the grammar's levels: sum, product, unary, power, atom.
+SUM, PRODUCT, UNARY, POWER, ATOM = range(1, 6)
+
+
 def spelled(e, rng):
-    """The program's text of a tree, each sign in one of its spellings."""
+    """The program's text of a tree, each sign in one of its spellings, with the parentheses
+    the reading needs and now and then one more."""
+    return written(e, rng)[0]
+
+
+def written(e, rng):
+    def operand(x, level):
+        text, binds = written(x, rng)
+        return "(" + text + ")" if binds < level or rng.random() < 0.15 else text
+
     k = e[0]
-
-    def operand(x):
-        text = spelled(x, rng)
-        return text if x[0] in ("n", "q", "pi", "f") and not text.startswith("-") else "(" + text + ")"
-
     if k == "n":
-        return e[2] if rng.random() < 0.8 else e[2].replace(",", ".")
+        text = e[2] if rng.random() < 0.8 else e[2].replace(",", ".")
+        return text, UNARY if text.startswith("-") else ATOM
     if k == "q":
-        return e[1]
+        return e[1], ATOM
     if k == "pi":
-        return rng.choice(["π", "pi"])
-    if k == "deg":
-        return operand(e[1]) + "°" if e[1][0] in ("n", "q") else spelled(("*", e[1], ("/", ("pi",), ("n", F(180), "180"))), rng)
+        return rng.choice(["π", "pi"]), ATOM
+    if k == "deg":  # of a quantity
+        return e[1][1] + "°", ATOM
     if k == "neg":
-        return rng.choice(["-", "−"]) + operand(e[1])
+        return rng.choice(["-", "−"]) + operand(e[1], UNARY), UNARY
     if k == "f":
         if e[1] == "sqrt" and rng.random() < 0.4:
-            return "√" + "(" + spelled(e[2], rng) + ")"
-        return e[1] + "(" + spelled(e[2], rng) + ")"
-    if k == "^" and e[2][0] == "n" and e[2][1] in (2, 3) and rng.random() < 0.4:
-        return operand(e[1]) + ("²" if e[2][1] == 2 else "³")
-    sign = {"+": ["+"], "-": ["-", "−"], "*": ["*", "·", "×"], "/": ["/"], "^": ["^"]}[k]
-    return operand(e[1]) + " %s " % rng.choice(sign) + operand(e[2])
+            return "√" + operand(e[2], ATOM + 1), ATOM
+        return e[1] + "(" + spelled(e[2], rng) + ")", ATOM
+    if k == "^":
+        if e[2][0] == "n" and e[2][1] in (2, 3) and rng.random() < 0.4:
+            return operand(e[1], ATOM) + ("²" if e[2][1] == 2 else "³"), POWER
+        return operand(e[1], ATOM) + rng.choice(["^", " ^ "]) + operand(e[2], UNARY), POWER
+    sign = {"+": ["+"], "-": ["-", "−"], "*": ["*", "·", "×"], "/": ["/"]}[k]
+    level = SUM if k in "+-" else PRODUCT
+    return (operand(e[1], level) + " %s " % rng.choice(sign) + operand(e[2], level + 1),
+            level)
 
 
 def random_case(rng):
