@@ -131,7 +131,8 @@ std::pair<long double, Expr> factored(const Expr &e) {
     const auto [cl, rl] = factored(e->left);
     const auto [cr, rr] = factored(e->right);
     const long double c = cl * cr;
-    if ((cl == 1.0L && cr == 1.0L) || !std::isfinite(c))
+    // No number in it: the product keeps its shape. A factor 1 as typed is a number, and goes.
+    if (!std::isfinite(c) || (rl == e->left && rr == e->right))
         return {1.0L, e};
     if (rl && rr)
         return {c, BinaryNode(NodeKind::Multiply, rl, rr)};

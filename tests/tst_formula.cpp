@@ -640,6 +640,9 @@ void FormulaTest::printsDerivative_data() {
     QTest::newRow("quotient among the factors") << "12/a*h^2*m^3"
                                                 << "m"
                                                 << "36 · h² · m² / a";
+    QTest::newRow("factor 1 as typed") << "1*π*x^2*a"
+                                       << "x"
+                                       << "2 · π · x · a";
     QTest::newRow("quotient among the divisors") << "x/(2*(a/b))"
                                                  << "x"
                                                  << "b / (2 · a)";

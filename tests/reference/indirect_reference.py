@@ -8,7 +8,9 @@ Random lab formulas over one to five quantities (products of powers, sums and di
 with cancellation, roots, trigonometry, logarithms, exponentials, and compositions of them)
 go to the driver with decimal-comma means and errors. For each case the model checks:
   - the printed derivative of every quantity, read back by this script's own reader of the
-    course's notation, against sympy's derivative of the formula at the means;
+    course's notation, against sympy's derivative of the formula at the means, and that it is
+    simplified (no two numbers in one product, no factor or divisor 1, no term 0, no
+    exponent 1);
   - ȳ, every partial, the probable and the maximum error and ε against their exact values;
   - ε's text and the final line text for text, except where an exact value lies so close to a
     rounding tie (1e-13 relative, or the value's tolerance where that is wider) that the
@@ -194,6 +196,35 @@ class Reader:
 
     def degrees(self, e):
         return ("deg", e) if self.take("°") else e
+
+
+def unreadable(e):
+    """What a printed derivative leaves unsimplified: two numbers in one product, a factor or
+    divisor 1, a term 0, an exponent 1; None when there is nothing."""
+    k = e[0]
+    if k == "*":
+        factors, stack = [], [e]
+        while stack:
+            x = stack.pop()
+            if x[0] == "*":
+                stack += [x[1], x[2]]
+            else:
+                factors.append(x)
+        numbers = [x for x in factors if x[0] == "n"]
+        if len(numbers) > 1 or any(x[1] in (0, 1) for x in numbers):
+            return "numbers left in a product"
+    if k in "+-" and len(k) == 1 and any(x[0] == "n" and x[1] == 0 for x in e[1:]):
+        return "a term 0"
+    if k == "/" and e[2][0] == "n" and e[2][1] == 1:
+        return "a divisor 1"
+    if k == "^" and e[2][0] == "n" and e[2][1] == 1:
+        return "an exponent 1"
+    for x in e[1:]:
+        if isinstance(x, tuple):
+            why = unreadable(x)
+            if why:
+                return why
+    return None
 
 
 def to_sympy(e, symbols):
@@ -387,6 +418,7 @@ class Case:
                 factor = ("^", x, rng.choice([("n", F(1, 2), "0,5"), ("/", ("n", F(1), "1"),
                                                                              ("n", F(3), "3"))]))
             else:
+                # No exponent 1: a derivative keeps the formula's own "x^1" as typed.
                 factor = ("^", x, number(rng, ["2", "3", "2", "-1", "-2", "-3"]))
             tree = (rng.choice("**/"), tree, factor)
         return tree
@@ -584,6 +616,8 @@ def judge(case, shown):
         except (ValueError, DomainError, NearTie) as e:
             return "fail", "the derivative by %s, %r, does not evaluate: %s" % (q[0], text, e)
         check("the printed ∂f/∂%s, %r," % (q[0], text), at_means, d, tolerance(d, bound_printed))
+        if unreadable(printed):
+            problems.append("∂f/∂%s = %s: %s" % (q[0], text, unreadable(printed)))
         check("∂f/∂%s" % q[0], exact(value), d, tolerance(d, bound_program))
         dx = mpmath.mpf(decimal_value(q[2]).numerator) / decimal_value(q[2]).denominator
         probable_squares += (d * dx) ** 2
