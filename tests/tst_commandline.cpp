@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -1034,7 +1035,7 @@ void CommandLineTest::indirectJson() {
     QCOMPARE(o.value("final_text").toString(),
              u"ρ = (1,457 ± 0,010)·10⁻²;  ε = 0,70 %;  p = 0,90"_s);
     QCOMPARE(exactly(o.value("probability").toDouble()), exactly(0.9));
-    const double mean = 4 * 52.3 / (M_PI * 12.32 * 12.32 * 30.12);
+    const double mean = 4 * 52.3 / (std::numbers::pi * 12.32 * 12.32 * 30.12);
     QVERIFY(std::fabs(o.value("mean").toDouble() - mean) < 1e-15);
     QCOMPARE(o.value("mean_text").toString(), u"0,0145658"_s);
     QVERIFY(o.value("probable_error").toDouble() < o.value("maximum_error").toDouble());
