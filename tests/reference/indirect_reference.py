@@ -43,7 +43,8 @@ try:
     import sympy
 except ImportError:
     print("skip: python3-sympy is not installed")
-    sys.exit(77)
+    # On CI every test must run.
+    sys.exit(1 if os.environ.get("CI") == "true" else 77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calc_reference import percent_text, rounded_result  # noqa: E402  the lab rounding
