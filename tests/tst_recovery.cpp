@@ -77,8 +77,11 @@ QStringList entries(const QString &folder) {
 }
 
 // Leaves a run's file with no run behind it, as a killed run leaves one.
-void leaveFile(const QString &folder, const QString &base, const QStringList &readings) {
+void leaveFile(const QString &folder, const QString &base, const QStringList &readings,
+               const QString &workFile = {}, bool modified = true) {
     RecoveredWork left;
+    left.filePath = workFile;
+    left.modified = modified;
     Quantity q;
     q.name = u"D"_s;
     q.readings = readings;
@@ -154,6 +157,8 @@ private slots:
     void declinedFileGoesOnceThisRunIsSafe_data();
     void declinedFileGoesOnceThisRunIsSafe();
     void unreadableFileIsSetAside();
+    void savedWorkIsNotOffered_data();
+    void savedWorkIsNotOffered();
     void failedWritesAreReportedOnce();
 
 private:
@@ -176,12 +181,15 @@ void RecoveryTest::initTestCase() {
     qputenv("HOME", QFile::encodeName(m_home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
+#ifndef Q_OS_WIN
     QCOMPARE(WorkRecovery::defaultFolder(), m_home.filePath(u"data/Mirelo/recovery"_s));
+#endif
 }
 
 void RecoveryTest::init() {
     errors = std::make_unique<ErrorRecorder>();
-    QDir(WorkRecovery::defaultFolder()).removeRecursively();
+    if (WorkRecovery::defaultFolder().startsWith(m_home.path()))
+        QDir(WorkRecovery::defaultFolder()).removeRecursively();
     QDir(m_folder.path()).removeRecursively();
 }
 
@@ -349,6 +357,36 @@ void RecoveryTest::unreadableFileIsSetAside() {
     QVERIFY(QFileInfo::exists(damaged.fileName() + u".unreadable"_s));
     form.reset();
     QCOMPARE(entries(m_folder.path()), QStringList{u"1-0000dead.json.unreadable"_s});
+}
+
+void RecoveryTest::savedWorkIsNotOffered_data() {
+    QTest::addColumn<QString>("workFile");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("markedModified");
+    QTest::newRow("saved, unchanged since") << u"/home/u/lab.mirelo"_s << false << false << false;
+    QTest::newRow("saved, changed since") << u"/home/u/lab.mirelo"_s << true << true << true;
+    QTest::newRow("never saved") << QString() << false << true << true;
+}
+
+void RecoveryTest::savedWorkIsNotOffered() {
+    QFETCH(QString, workFile);
+    QFETCH(bool, modified);
+    QFETCH(bool, offered);
+    QFETCH(bool, markedModified);
+    leaveFile(m_folder.path(), u"1-0badf00d"_s, {u"7"_s}, workFile, modified);
+    QuestionRecorder questions;
+    questions.answers << u"Восстановить"_s;
+    openWindow(m_folder.path());
+    QCOMPARE(questions.texts.size(), offered ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(m_folder.filePath(u"1-0badf00d.json"_s)));
+    if (!offered)
+        return;
+    QCOMPARE(form->DatGrid->Cells(1, 1), u"7"_s);
+    QCOMPARE(form->windowFilePath(), workFile);
+    QCOMPARE(form->isWindowModified(), markedModified);
+    if (!workFile.isEmpty())
+        QVERIFY(questions.texts.first().contains(u"Работа «lab.mirelo»; последнее изменение "_s));
 }
 
 void RecoveryTest::failedWritesAreReportedOnce() {

@@ -166,6 +166,11 @@ void WorkRecovery::offerLeftOver() {
             ErrorBox::show(m_window, e);
             continue;
         }
+        // Saved and not changed since: its file holds it all.
+        if (!recovered.modified && !recovered.filePath.isEmpty()) {
+            remove(held);
+            continue;
+        }
         const int answer =
             QuestionBox::ask(m_window, questionText(recovered, file),
                              {QStringLiteral("Восстановить"), QStringLiteral("Нет")}, 0, 1);

@@ -41,7 +41,8 @@ public:
     ~WorkRecovery() override;
 
     // Asks about each file left by a run that ended without closing, the newest first, until
-    // one is restored; the others wait for the next start. A file declined («Нет») is removed
+    // one is restored; the others wait for the next start. A work saved to its file and not
+    // changed since is not asked about: its file is removed. A file declined («Нет») is removed
     // once this run has written its own, or at its normal close: a run that ends without
     // closing before either offers it again.
     void offerLeftOver();
