@@ -119,7 +119,8 @@ void WorkRecovery::changed() {
 void WorkRecovery::write() {
     m_timer.stop();
     try {
-        if (!m_lock.isLocked() && !m_lock.tryLock(0))
+        // The folder may have been removed since the start.
+        if (!m_lock.isLocked() && (!QDir().mkpath(m_folder) || !m_lock.tryLock(0)))
             throw EWriteError(m_base + LockSuffix, lockFailure(m_lock.error()));
         WriteChecked(filePath(), RecoveryToJson({m_window->TypedWork(), m_window->windowFilePath(),
                                                  m_window->isWindowModified()}));
