@@ -61,6 +61,14 @@ QString questionText(const RecoveredWork &recovered, const QFileInfo &file) {
              file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
+// Closed again at once: Windows removes no file that is open.
+QByteArray contentsOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EWorkFileError(QDir::toNativeSeparators(path), QStringLiteral("файл не читается"));
+    return file.readAll();
+}
+
 } // namespace
 
 Work TMainForm::TypedWork() {
@@ -154,15 +162,11 @@ void WorkRecovery::offerLeftOver() {
         // Locked by a run that is still going: its window's own.
         if (!held.lock->tryLock(0))
             continue;
-        QFile data(file.filePath());
         RecoveredWork recovered;
         try {
-            if (!data.open(QIODevice::ReadOnly))
-                throw EWorkFileError(QDir::toNativeSeparators(file.filePath()),
-                                     QStringLiteral("файл не читается"));
-            recovered = RecoveryFromJson(data.readAll(), QDir::toNativeSeparators(file.filePath()));
+            recovered = RecoveryFromJson(contentsOf(file.filePath()),
+                                         QDir::toNativeSeparators(file.filePath()));
         } catch (const std::exception &e) {
-            data.close();
             QFile::rename(file.filePath(), file.filePath() + UnreadableSuffix);
             ErrorBox::show(m_window, e);
             continue;
