@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +128,14 @@ void typist(bool thenClose) {
 
 bool closeAfterTyping = false;
 
+// Windows finds AppLocalDataLocation through the system, not the environment: there the
+// program and the test use Qt's own folder for tests, kept apart from a user's.
+void useTestFolders() {
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(true);
+#endif
+}
+
 void postTypist() {
     QTimer::singleShot(0, QCoreApplication::instance(), [] { typist(closeAfterTyping); });
 }
@@ -136,6 +145,7 @@ int runTyped(int argc, char **argv) {
     if (argc < 3 || std::strcmp(argv[1], TypistArgument) != 0)
         return -1;
     closeAfterTyping = std::strcmp(argv[2], "close") == 0;
+    useTestFolders();
     qAddPreRoutine(postTypist);
     int programArgc = 1;
     return RunProgram(programArgc, argv);
@@ -181,15 +191,17 @@ void RecoveryTest::initTestCase() {
     qputenv("HOME", QFile::encodeName(m_home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_s)));
-#ifndef Q_OS_WIN
+    useTestFolders();
+#ifdef Q_OS_WIN
+    QVERIFY(WorkRecovery::defaultFolder().contains(u"/qttest/"_s));
+#else
     QCOMPARE(WorkRecovery::defaultFolder(), m_home.filePath(u"data/Mirelo/recovery"_s));
 #endif
 }
 
 void RecoveryTest::init() {
     errors = std::make_unique<ErrorRecorder>();
-    if (WorkRecovery::defaultFolder().startsWith(m_home.path()))
-        QDir(WorkRecovery::defaultFolder()).removeRecursively();
+    QDir(WorkRecovery::defaultFolder()).removeRecursively();
     QDir(m_folder.path()).removeRecursively();
 }
 
@@ -252,9 +264,6 @@ void RecoveryTest::typingIsWrittenWithTheEditorOpen() {
 }
 
 void RecoveryTest::killedProgramIsRestored() {
-#ifdef Q_OS_WIN
-    QSKIP("the recovery folder is found through XDG_DATA_HOME, which only Linux reads");
-#endif
     const QString folder = WorkRecovery::defaultFolder();
     QProcess first;
     startProgram(first, "kill");
@@ -289,9 +298,6 @@ void RecoveryTest::killedProgramIsRestored() {
 }
 
 void RecoveryTest::normalCloseLeavesNoFile() {
-#ifdef Q_OS_WIN
-    QSKIP("the recovery folder is found through XDG_DATA_HOME, which only Linux reads");
-#endif
     const QString folder = WorkRecovery::defaultFolder();
     QProcess program;
     startProgram(program, "close");
