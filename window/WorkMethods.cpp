@@ -31,7 +31,10 @@ void TMainForm::storeCurrentQuantity() {
     if (m_currentQuantity < 0 || m_currentQuantity >= m_work.quantities.size())
         return;
     Quantity &q = m_work.quantities[m_currentQuantity];
-    q.name = in.name;
+    // A name that is not one, or another quantity's, stays in the field and is said there;
+    // the quantity keeps its last good name.
+    if (nameProblem().isEmpty())
+        q.name = in.name;
     q.unit = in.unit;
     if (q.kind != Quantity::Measured)
         return;
@@ -49,6 +52,7 @@ void TMainForm::setWork(const Work &work) {
     selectProbabilityItem(m_work.probabilityItem);
     FStydent = Stydent();
     showCurrentQuantity();
+    refreshWorkPanel();
     m_showingWork = wasShowing;
 }
 
@@ -76,6 +80,7 @@ void TMainForm::showCurrentQuantity() {
         DatGrid->setCells(1, r, r <= readings.size() ? readings.at(r - 1) : QString());
     DatGrid->setRowCount(rows);
     DatGrid->setRow(rows - 1);
+    fitTableToCurrentQuantity();
     m_showingWork = wasShowing;
 }
 
