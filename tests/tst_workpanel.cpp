@@ -331,8 +331,9 @@ void WorkPanelTest::linesFollowTheWorkWhileOpen() {
     form->DatGrid->setFocus();
     QTest::keyClick(focused(), Qt::Key_Return);
     type("12,80");
-    // Until it is committed the new row is empty.
-    QCOMPARE(rows().first(), QStringLiteral("D | мм | '' - неверное дробное значение."));
+    // Until it is committed the new row is empty, which is no reading yet.
+    QCOMPARE(rows().first(),
+             QStringLiteral("D | мм | D = (12,32 ± 0,06) мм;  ε = 0,47 %;  p = 0,99"));
     form->DatGrid->submitEdit();
     QCOMPARE(rows().first(), QStringLiteral("D | мм | D = (12,4 ± 0,3) мм;  ε = 2,6 %;  p = 0,99"));
     QTest::keyClick(focused(), Qt::Key_F7);
@@ -401,6 +402,9 @@ void WorkPanelTest::readingsOfTwoQuantitiesStayApart() {
     QCOMPARE(form->DatGrid->Cells(1, 1), QString());
     form->DatGrid->setFocus();
     typeReadings({"5", "6", "7", "8"});
+    // Enter leaves an empty row for the next reading: not a reading of the work.
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(form->DatGrid->RowCount(), 6);
     const Work work = form->CurrentWork();
     QCOMPARE(work.quantities.size(), 2);
     QCOMPARE(work.quantities.at(0).readings, QStringList({"5", "6", "7", "8"}));

@@ -39,8 +39,12 @@ void TMainForm::storeCurrentQuantity() {
     if (q.kind != Quantity::Measured)
         return;
     q.instrument = in.instrument;
-    if (demoCheck->isChecked())
-        q.readings = readingTexts();
+    if (!demoCheck->isChecked())
+        return;
+    q.readings = readingTexts();
+    // The empty row that Enter leaves for the next reading holds none yet.
+    while (!q.readings.isEmpty() && q.readings.last().isEmpty())
+        q.readings.removeLast();
 }
 
 void TMainForm::setWork(const Work &work) {
