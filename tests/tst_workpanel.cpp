@@ -112,6 +112,7 @@ private slots:
     void newQuantityIsMeasuredUnderAFreeName();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void withoutQuantitiesTheTableTakesNone();
     void givenQuantityIsTypedInThePanel();
     void badNameIsSaidAndKeptInTheField_data();
     void badNameIsSaidAndKeptInTheField();
@@ -306,11 +307,13 @@ void WorkPanelTest::listsTheQuantities() {
                                   "T | с | Нужно от 3 до 10 показаний, получено 2.",
                                   "g |  | Значение: '9,8.1' - неверное дробное значение.",
                                   "k |  | Погрешность: '-1' - неверное дробное значение."}));
-    const QModelIndex header = list()->model()->index(0, 0);
-    QCOMPARE(list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Величина"));
+    QStringList titles;
+    for (int c = 0; c < list()->model()->columnCount(); ++c)
+        titles << list()->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"Величина", "Единица", "Окончательный результат"}));
     // The first quantity is the current one, and what stops a quantity reads apart.
     QCOMPARE(panel()->currentRow(), 0);
-    QVERIFY(list()->selectionModel()->isRowSelected(0, header.parent()));
+    QVERIFY(list()->selectionModel()->isRowSelected(0, QModelIndex()));
     QCOMPARE(list()->model()->index(3, 2).data(Qt::ForegroundRole).value<QColor>(),
              QColor(128, 0, 0));
     QCOMPARE(list()->model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(),
@@ -477,6 +480,27 @@ void WorkPanelTest::deleteAsksFirst() {
     QCOMPARE(form->ItogPnl->edName->text(), current);
     QCOMPARE(form->currentQuantity(), left.indexOf(current));
     QVERIFY(list()->selectionModel()->isRowSelected(left.indexOf(current), QModelIndex()));
+}
+
+void WorkPanelTest::withoutQuantitiesTheTableTakesNone() {
+    openPanel();
+    questions->answers << QStringLiteral("Удалить");
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(questions->texts, QStringList{"Удалить величину «x»?"});
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(form->currentQuantity(), -1);
+    QVERIFY(!panel()->DeleteQuantity->isEnabled());
+    QVERIFY(panel()->lbCurrent->text().startsWith(u"В работе нет величин"));
+    QVERIFY(!form->DatGrid->store()->editable());
+    form->DatGrid->setFocus();
+    type("5");
+    QVERIFY(!form->DatGrid->isEditing());
+    QCOMPARE(form->DatGrid->Cells(1, 1), QString());
+    QTest::keyClick(focused(), Qt::Key_F7);
+    QTest::keyClick(focused(), Qt::Key_F7);
+    QTest::keyClick(list(), Qt::Key_Insert);
+    QCOMPARE(rows(), QStringList{"x |  | Нужно от 3 до 10 показаний, получено 0."});
+    QVERIFY(form->DatGrid->store()->editable());
 }
 
 void WorkPanelTest::givenQuantityIsTypedInThePanel() {
