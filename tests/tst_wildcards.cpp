@@ -25,11 +25,12 @@ void WildcardsTest::expansion_data() {
     QTest::addColumn<Folders>("folders");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList group{QStringLiteral("петров.mirelo"), QStringLiteral("Иванова.mirelo"),
-                            QStringLiteral("b.mirelo"),      QStringLiteral("A.mirelo"),
-                            QStringLiteral("заметки.txt"),   QStringLiteral("b.mirelo.txt")};
-    const QStringList sorted{QStringLiteral("A.mirelo"), QStringLiteral("b.mirelo"),
-                             QStringLiteral("Иванова.mirelo"), QStringLiteral("петров.mirelo")};
+    // Ordered by their code points, capitals first, the names would read B, a, Петров, иванова.
+    const QStringList group{QStringLiteral("Петров.mirelo"), QStringLiteral("иванова.mirelo"),
+                            QStringLiteral("B.mirelo"),      QStringLiteral("a.mirelo"),
+                            QStringLiteral("заметки.txt"),   QStringLiteral("B.mirelo.txt")};
+    const QStringList sorted{QStringLiteral("a.mirelo"), QStringLiteral("B.mirelo"),
+                             QStringLiteral("иванова.mirelo"), QStringLiteral("Петров.mirelo")};
     const auto under = [](const QString &folder, const QStringList &names) {
         QStringList paths;
         for (const QString &name : names)
@@ -57,7 +58,7 @@ void WildcardsTest::expansion_data() {
         << QStringList{QStringLiteral("Z:x.mirelo")};
     QTest::newRow("Cyrillic pattern in capitals")
         << QStringList{QStringLiteral("ИВАНОВА*.MIRELO")} << Folders{{QString(), group}}
-        << QStringList{QStringLiteral("Иванова.mirelo")};
+        << QStringList{QStringLiteral("иванова.mirelo")};
     QTest::newRow("question mark is one character")
         << QStringList{QStringLiteral("работа?.mirelo")}
         << Folders{{QString(),
