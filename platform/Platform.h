@@ -74,11 +74,10 @@ QStringList expandWildcards(const QStringList &arguments);
 
 // Windows' expansion, the same on every system: in each argument whose file-name part (after
 // the last slash, forward or back, or after a drive's "C:") holds `*` (any characters) or `?`
-// (one character), that part is replaced by the names of `namesIn(folder)` it matches regardless of
-// case, sorted so, each after the folder as typed ("" is the current folder). As a shell does, a
-// name starting with
-// '.' matches only a pattern that does; an argument matching no name, or with a wildcard in
-// its folder, stays as it is.
+// (one character), that part is replaced by the names of `namesIn(folder)` it matches
+// regardless of case, sorted so, each after the folder as typed ("" is the current folder).
+// As a shell does, a name starting with '.' matches only a pattern that does; an argument
+// matching no name, or with a wildcard in its folder, stays as it is.
 QStringList expandWildcardsIn(const QStringList &arguments,
                               const std::function<QStringList(const QString &folder)> &namesIn);
 
