@@ -486,12 +486,12 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     if (parser.isSet(calc)) {
         if (parser.isSet(snapshot))
             return fail(UsageError, QStringLiteral("--snapshot не сочетается с --calc."));
-        if (HasWorkFiles(parser.positionalArguments())) {
-            const QString error =
-                WorkArgumentsError(parser.positionalArguments(), parser.optionNames());
+        const QStringList positional = Platform::expandWildcards(parser.positionalArguments());
+        if (HasWorkFiles(positional)) {
+            const QString error = WorkArgumentsError(positional, parser.optionNames());
             if (!error.isEmpty())
                 return fail(UsageError, error);
-            return calculateWorks(formatName, parser.positionalArguments());
+            return calculateWorks(formatName, positional);
         }
         std::optional<LabInputs> lab;
         if (parser.isSet(instrument) || parser.isSet(accuracyClass) || parser.isSet(limit) ||

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace Platform {
 
@@ -63,5 +66,19 @@ FileKind fileKindOf(const QString &path);
 // without waiting for a reader of a named pipe: a descriptor for QFile::open(), or -1 with
 // errno set (ENXIO: a pipe that nobody reads).
 int openAsIs(const QString &path);
+
+// The command line's file arguments with `*` and `?` in a file name replaced by the names they
+// match, as expandWildcardsIn() does: Windows' shells leave that to the program. On Linux the
+// shell has done it, and an argument that still holds them names a file as it is.
+QStringList expandWildcards(const QStringList &arguments);
+
+// Windows' expansion, the same on every system: in each argument whose file-name part (after
+// the last slash, forward or back, or after a drive's "C:") holds `*` (any characters) or `?`
+// (one character), that part is replaced by the names of `namesIn(folder)` it matches
+// regardless of case, sorted so, each after the folder as typed ("" is the current folder).
+// As a shell does, a name starting with '.' matches only a pattern that does; an argument
+// matching no name, or with a wildcard in its folder, stays as it is.
+QStringList expandWildcardsIn(const QStringList &arguments,
+                              const std::function<QStringList(const QString &folder)> &namesIn);
 
 } // namespace Platform

@@ -75,6 +75,10 @@ FileKind fileKindOf(const QString &path) {
     return FileKind::Socket;
 }
 
+QStringList expandWildcards(const QStringList &arguments) {
+    return arguments;
+}
+
 int openAsIs(const QString &path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

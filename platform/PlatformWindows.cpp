@@ -113,6 +113,14 @@ FileKind fileKindOf(const QString &path) {
     return file.isDir() ? FileKind::Folder : FileKind::Regular;
 }
 
+QStringList expandWildcards(const QStringList &arguments) {
+    return expandWildcardsIn(arguments, [](const QString &folder) {
+        // Hidden and system files stay out, as they do from a folder's listing.
+        return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
+    });
+}
+
 int openAsIs(const QString &path) {
     return _wopen(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
                   _O_WRONLY | _O_BINARY);
