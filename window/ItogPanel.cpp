@@ -215,6 +215,17 @@ LabInputs ItogPanel::inputs() const {
     return in;
 }
 
+void ItogPanel::setInputs(const LabInputs &in) {
+    edName->setText(in.name);
+    edUnit->setText(in.unit);
+    (in.instrument.form == InstrumentInput::Direct ? rbInstrument : rbClass)->setChecked(true);
+    edInstrument->setText(in.instrument.error);
+    edClass->setText(in.instrument.accuracyClass);
+    edLimit->setText(in.instrument.limit);
+    edStudent->setText(in.student);
+    edGroup->setText(in.group);
+}
+
 void ItogPanel::setCalculation(const Calculation &calculation, int probabilityItem) {
     m_calculation = calculation;
     m_probabilityItem = probabilityItem;

@@ -41,6 +41,8 @@ public:
     // Calculation means none.
     void setCalculation(const Calculation &calculation, int probabilityItem);
     LabInputs inputs() const;
+    // Fills the fields from `inputs` (the probability item is the window's, not set here).
+    void setInputs(const LabInputs &inputs);
     // The result the open panel shows; `available` is false while there is none to show,
     // `error` holds the message when an input does not read. A panel never opened has none.
     const LabResult &result() const { return m_result; }

@@ -8,9 +8,11 @@
 //   HelpPanel.cpp           the help and about documents
 //   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
+//   WorkMethods.cpp         the lab work the window edits: its current quantity in the table
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include "calc/ResultWriter.h"
+#include "calc/Work.h"
 
 #include <QWidget>
 
@@ -139,9 +141,23 @@ public:
     // the readings it was computed from.
     const CalculationRecord &ShownCalculation() const;
 
+    // The lab work. The table (in working mode) and «Итог» edit its current quantity; the
+    // rest of the work is kept here.
+    // The work with what the table and «Итог» hold now put into the current quantity, an open
+    // cell editor committed first.
+    Work CurrentWork();
+    // Replaces the work: working mode, the work's first quantity in the table and «Итог».
+    void setWork(const Work &work);
+    // The index of the quantity the table and «Итог» edit, or -1 when the work has none.
+    qsizetype currentQuantity() const { return m_currentQuantity; }
+
     // Renders the window to a PNG file (for `make run` without a display); throws EWriteError
     // when the file cannot be written, leaving an old file as it was.
     void saveSnapshot(const QString &path);
+
+signals:
+    // The user changed the work: a reading, a row, a field of «Итог», the probability.
+    void workChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -174,6 +190,12 @@ private:
     void setCaption(const QString &text);
     // The window can be made no narrower than its command buttons and result caption.
     void keepCommandsInside();
+    // Puts the table's readings (in working mode) and «Итог»'s inputs into the current
+    // quantity, and the probability, student and group into the work.
+    void storeCurrentQuantity();
+    // Shows the current quantity in the table and «Итог».
+    void showCurrentQuantity();
+    void connectWorkSignals();
     // Refills both series: the deviations, and the zero line under them.
     void plotDeviations(const QList<double> &deviations);
 
@@ -182,5 +204,9 @@ private:
     // "Обновить" emptied a calculation's results: the table is not what it was computed from.
     bool m_refreshedSinceCalculation = false;
     bool m_shownOnce = false;
+    Work m_work;
+    qsizetype m_currentQuantity = -1;
+    // Set while the window itself fills the table and the fields, which is no user's change.
+    bool m_showingWork = false;
     bool m_keepInsidePending = false;
 };

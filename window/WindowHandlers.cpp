@@ -10,6 +10,7 @@
 #include "widgets/LinkLabel.h"
 #include "widgets/Look.h"
 #include "widgets/ValueList.h"
+#include "window/ItogPanel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +31,11 @@ void TMainForm::FormCreate(QObject *) {
     DatGrid->store()->setFixedColor(windowColor);
     ResList->setFixedColor(windowColor);
     ClearList();
+    // A new window's work: one measured quantity, named as «Итог» names it.
+    m_work.quantities = {Quantity{}};
+    m_work.quantities.first().name = ItogPnl->inputs().name;
+    m_currentQuantity = 0;
+    connectWorkSignals();
 }
 
 void TMainForm::FormShow(QObject *) {

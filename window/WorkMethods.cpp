@@ -1,0 +1,106 @@
+// The lab work the window edits. The window keeps the whole work; the table and «Итог» show
+// and edit one quantity of it, the current one, whose readings and inputs go back into the work
+// whenever the work is asked for. Demonstration readings are never the user's: in demo mode
+// the table's readings stay out of the work.
+
+#include "window/UInaccur.h"
+
+#include "table/GridStore.h"
+#include "table/MeasurementGrid.h"
+#include "window/ItogPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+
+Work TMainForm::CurrentWork() {
+    DatGrid->submitEdit();
+    storeCurrentQuantity();
+    return m_work;
+}
+
+void TMainForm::storeCurrentQuantity() {
+    const LabInputs in = ItogPnl->inputs();
+    m_work.student = in.student;
+    m_work.group = in.group;
+    if (Proba->currentIndex() >= 0)
+        m_work.probabilityItem = Proba->currentIndex();
+    if (m_currentQuantity < 0 || m_currentQuantity >= m_work.quantities.size())
+        return;
+    Quantity &q = m_work.quantities[m_currentQuantity];
+    q.name = in.name;
+    q.unit = in.unit;
+    if (q.kind != Quantity::Measured)
+        return;
+    q.instrument = in.instrument;
+    if (demoCheck->isChecked())
+        q.readings = readingTexts();
+}
+
+void TMainForm::setWork(const Work &work) {
+    m_work = work;
+    m_currentQuantity = m_work.quantities.isEmpty() ? -1 : 0;
+    const bool wasShowing = std::exchange(m_showingWork, true);
+    if (!demoCheck->isChecked())
+        demoCheck->setChecked(true);
+    selectProbabilityItem(m_work.probabilityItem);
+    FStydent = Stydent();
+    showCurrentQuantity();
+    m_showingWork = wasShowing;
+}
+
+void TMainForm::showCurrentQuantity() {
+    const bool wasShowing = std::exchange(m_showingWork, true);
+    DatGrid->cancelEdit();
+    LabInputs in;
+    in.name = QString();
+    in.student = m_work.student;
+    in.group = m_work.group;
+    QStringList readings;
+    if (m_currentQuantity >= 0 && m_currentQuantity < m_work.quantities.size()) {
+        const Quantity &q = m_work.quantities.at(m_currentQuantity);
+        in.name = q.name;
+        in.unit = q.unit;
+        in.instrument = q.instrument;
+        if (q.kind == Quantity::Measured)
+            readings = q.readings;
+    }
+    ItogPnl->setInputs(in);
+    bbUpdateClick(this);
+    const int rows = std::clamp(static_cast<int>(readings.size()) + 1, int(GridStore::MinRows),
+                                int(GridStore::MaxRows));
+    for (int r = 1; r < GridStore::MaxRows; ++r)
+        DatGrid->setCells(1, r, r <= readings.size() ? readings.at(r - 1) : QString());
+    DatGrid->setRowCount(rows);
+    DatGrid->setRow(rows - 1);
+    m_showingWork = wasShowing;
+}
+
+void TMainForm::connectWorkSignals() {
+    const auto changed = [this] {
+        if (!m_showingWork)
+            emit workChanged();
+    };
+    GridStore *store = DatGrid->store();
+    // The readings' column only: the deviations beside them are the calculation's.
+    const auto readingsChanged = [this, changed](const QModelIndex &from, const QModelIndex &to) {
+        if (demoCheck->isChecked() && from.column() <= 1 && to.column() >= 1)
+            changed();
+    };
+    const auto rowsChanged = [this, changed] {
+        if (demoCheck->isChecked())
+            changed();
+    };
+    connect(store, &QAbstractItemModel::dataChanged, this, readingsChanged);
+    connect(store, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(store, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    for (QLineEdit *edit :
+         {ItogPnl->edName, ItogPnl->edUnit, ItogPnl->edInstrument, ItogPnl->edClass,
+          ItogPnl->edLimit, ItogPnl->edStudent, ItogPnl->edGroup})
+        connect(edit, &QLineEdit::textChanged, this, changed);
+    connect(ItogPnl->rbInstrument, &QRadioButton::toggled, this, changed);
+    connect(Proba, &QComboBox::currentIndexChanged, this, changed);
+}
