@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -219,22 +218,26 @@ void WorkReportTest::pdfPages() {
 // Python's csv reads the file as the table it was written from: every field back as typed,
 // decimal commas included.
 void WorkReportTest::csvReadsBack() {
-    const QString python = QStandardPaths::findExecutable(u"python3"_s);
-    if (python.isEmpty())
+#ifndef Q_OS_WIN
+    if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
         return Skip::missingTool(u"python3 is not installed"_s);
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(u"работа.csv"_s);
     const Work work = cylinder();
     QVERIFY_THROWS_NO_EXCEPTION(WriteCsv(WorkSheetOf(work, Created), path));
-    QProcess process;
-    process.start(python, {u"-c"_s,
-                           u"import csv, json, sys\n"
-                           "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                           "    json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)\n"_s,
-                           path});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 0);
-    const QJsonArray rows = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    // Run as the PDF tools are, so that under Wine it is Linux's python3 that reads the file.
+    QString error;
+    const QString json =
+        PdfText::run(u"python3"_s,
+                     {u"-c"_s,
+                      u"import csv, json, sys\n"
+                      "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                      "    json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)\n"_s,
+                      path},
+                     &error);
+    QCOMPARE(error, QString());
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
     const QList<QStringList> expected = WorkTable(work, Created);
     QCOMPARE(rows.size(), expected.size());
     for (qsizetype r = 0; r < rows.size(); ++r)
