@@ -121,15 +121,13 @@ QList<ResultField> ReportHeader(const CalculationRecord &record, const QDateTime
 
 QList<ResultField> WorkHeader(const QString &student, const QString &group,
                               const QString &probability, const QDateTime &created) {
-    QList<ResultField> header{
-        textField(Field::Title, WorkReportTitle),
-        textField(Field::Date, ReportDateText(created)),
-        numberField(Field::Probability, probability, NumberOf(probability)),
-    };
+    QList<ResultField> header{textField(Field::Title, WorkReportTitle)};
     if (!student.isEmpty())
         header.append(textField(Field::StudentName, student));
     if (!group.isEmpty())
         header.append(textField(Field::Group, group));
+    header.append({textField(Field::Date, ReportDateText(created)),
+                   numberField(Field::Probability, probability, NumberOf(probability))});
     return header;
 }
 

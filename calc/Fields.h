@@ -110,8 +110,8 @@ QList<ResultField> LabFields(const LabResult &lab);
 QList<ResultField> ReportHeader(const CalculationRecord &record, const QDateTime &created,
                                 const std::optional<LabResult> &lab);
 
-// The header of a whole work's report: the title, the date, the probability, and the student
-// and group when given.
+// The header of a whole work's report: the title, the student and group when given, the date
+// and the probability.
 QList<ResultField> WorkHeader(const QString &student, const QString &group,
                               const QString &probability, const QDateTime &created);
 // A given quantity's results: the value and error as typed, ε and the final line.
