@@ -131,7 +131,8 @@ std::pair<long double, Expr> factored(const Expr &e) {
     const auto [cl, rl] = factored(e->left);
     const auto [cr, rr] = factored(e->right);
     const long double c = cl * cr;
-    if ((cl == 1.0L && cr == 1.0L) || !std::isfinite(c))
+    // No number in it: the product keeps its shape. A factor 1 as typed is a number, and goes.
+    if (!std::isfinite(c) || (rl == e->left && rr == e->right))
         return {1.0L, e};
     if (rl && rr)
         return {c, BinaryNode(NodeKind::Multiply, rl, rr)};
@@ -159,6 +160,29 @@ Expr productOf(const std::vector<Expr> &factors) {
     for (const Expr &f : factors)
         out = out ? BinaryNode(NodeKind::Multiply, out, f) : f;
     return out ? out : NumberNode(1.0L);
+}
+
+// A product with a quotient among its factors, as typed ("1/2 · m · v²"), as one numerator
+// over one denominator (m · v² and 2), so that its numbers fold with the others.
+std::optional<std::pair<Expr, Expr>> asQuotient(const Expr &e) {
+    if (e->kind != NodeKind::Multiply)
+        return std::nullopt;
+    std::vector<Expr> factors;
+    factorsOf(e, factors);
+    std::vector<Expr> top;
+    std::vector<Expr> bottom;
+    for (const Expr &f : factors) {
+        if (f->kind != NodeKind::Divide) {
+            top.push_back(f);
+            continue;
+        }
+        if (!IsNumber(f->left, 1.0L))
+            top.push_back(f->left);
+        bottom.push_back(f->right);
+    }
+    if (bottom.empty())
+        return std::nullopt;
+    return std::pair{productOf(top), productOf(bottom)};
 }
 
 // Powers of one base cancelled between a numerator and a denominator, which hold no number
@@ -283,6 +307,10 @@ Expr Product(const Expr &a, const Expr &b) {
         return Quotient(Product(a->left, b), a->right);
     if (b->kind == NodeKind::Divide)
         return Quotient(Product(a, b->left), b->right);
+    if (const auto q = asQuotient(a))
+        return Quotient(Product(q->first, b), q->second);
+    if (const auto q = asQuotient(b))
+        return Quotient(Product(a, q->first), q->second);
     const auto [ca, ra] = factored(a);
     const auto [cb, rb] = factored(b);
     long double c = ca * cb;
@@ -336,6 +364,10 @@ Expr Quotient(const Expr &a, const Expr &b) {
         return Quotient(a->left, Product(a->right, b));
     if (b->kind == NodeKind::Divide)
         return Quotient(Product(a, b->right), b->left);
+    if (const auto q = asQuotient(a))
+        return Quotient(q->first, Product(q->second, b));
+    if (const auto q = asQuotient(b))
+        return Quotient(Product(a, q->second), q->first);
     if (SameTree(a, b))
         return NumberNode(1.0L);
     // "6 · x / (4 · y)" is "3 · x / (2 · y)".

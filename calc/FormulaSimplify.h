@@ -5,8 +5,10 @@
 // reduces its whole-number factors and cancels powers of one base ("x · y / x³" is
 // "y / x²"), (x^a)^n is x^(a·n) for a whole n; a fraction of whole numbers stays exact
 // ("x / 3", "1 / 2") and whole numbers fold exactly; other numbers fold in extended precision
-// where the result is finite. An operation that would fail (a division by zero) is left in the
-// tree for the evaluation to report. Subtrees passed in are taken as they are.
+// where the result is finite; a quotient among the factors of a product as typed ("1/2 · m")
+// is taken out of it, so that its numbers fold too ("m · v", not "2 · 1 / 2 · m · v"). An
+// operation that would fail (a division by zero) is left in the tree for the evaluation to
+// report. Subtrees passed in are otherwise taken as they are.
 
 #include "calc/FormulaTree.h"
 

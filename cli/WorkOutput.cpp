@@ -2,6 +2,7 @@
 
 #include "calc/DecimalText.h"
 #include "calc/Fields.h"
+#include "calc/IndirectResult.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/WorkFile.h"
@@ -87,6 +88,36 @@ QuantityRow rowOf(const Work &work, const Quantity &quantity) {
     return row;
 }
 
+QuantityRow rowOf(const Work &work, const IndirectQuantity &quantity) {
+    const IndirectResult result = IndirectResultOf(work, quantity);
+    QuantityRow row;
+    // A formula that does not read names no quantity: it stands for itself.
+    row.name = result.formula.expression ? result.name : result.formulaText;
+    row.unit = result.unit;
+    row.kind = QStringLiteral("indirect");
+    row.reached = result.reached;
+    row.final = result.reached ? result.finalLine : result.message;
+    if (result.reached) {
+        setResult(row, result.meanText, result.rounded, result.relative);
+        row.probability = result.probability;
+    }
+    return row;
+}
+
+// Every quantity's row, the indirect ones after the measured and given ones.
+QList<QuantityRow> rowsOf(const Work &work) {
+    QList<QuantityRow> rows;
+    for (const Quantity &quantity : work.quantities)
+        rows << rowOf(work, quantity);
+    for (const IndirectQuantity &quantity : work.indirect)
+        rows << rowOf(work, quantity);
+    return rows;
+}
+
+bool isEmpty(const Work &work) {
+    return work.quantities.isEmpty() && work.indirect.isEmpty();
+}
+
 // A tab or a line break inside a text would move the cells after it.
 QString tsvField(QString text) {
     for (QChar &c : text) {
@@ -106,24 +137,25 @@ QString jsonText(const QString &text, bool present = true) {
     return present ? JsonString(text) : QStringLiteral("null");
 }
 
-QString quantityJson(const QuantityRow &row) {
-    const QStringList members{QStringLiteral("\"name\": ") + JsonString(row.name),
-                              QStringLiteral("\"kind\": ") + JsonString(row.kind),
-                              QStringLiteral("\"unit\": ") + JsonString(row.unit),
-                              QStringLiteral("\"reached\": ") +
-                                  (row.reached ? QStringLiteral("true") : QStringLiteral("false")),
-                              QStringLiteral("\"mean\": ") + jsonNumber(row.mean),
-                              QStringLiteral("\"mean_text\": ") + jsonText(row.mean, row.reached),
-                              QStringLiteral("\"error\": ") + jsonNumber(row.error),
-                              QStringLiteral("\"error_text\": ") + jsonText(row.error, row.reached),
-                              QStringLiteral("\"relative_error_percent\": ") +
-                                  jsonNumber(row.relative),
-                              QStringLiteral("\"relative_error_percent_text\": ") +
-                                  jsonText(row.relativeText, row.reached),
-                              QStringLiteral("\"probability\": ") + jsonNumber(row.probability),
-                              QStringLiteral("\"probability_text\": ") +
-                                  jsonText(row.probability, !row.probability.isEmpty()),
-                              QStringLiteral("\"final_text\": ") + JsonString(row.final)};
+QString quantityJson(const QuantityRow &row, const QStringList &first = {}) {
+    const QStringList members =
+        first +
+        QStringList{QStringLiteral("\"name\": ") + JsonString(row.name),
+                    QStringLiteral("\"kind\": ") + JsonString(row.kind),
+                    QStringLiteral("\"unit\": ") + JsonString(row.unit),
+                    QStringLiteral("\"reached\": ") +
+                        (row.reached ? QStringLiteral("true") : QStringLiteral("false")),
+                    QStringLiteral("\"mean\": ") + jsonNumber(row.mean),
+                    QStringLiteral("\"mean_text\": ") + jsonText(row.mean, row.reached),
+                    QStringLiteral("\"error\": ") + jsonNumber(row.error),
+                    QStringLiteral("\"error_text\": ") + jsonText(row.error, row.reached),
+                    QStringLiteral("\"relative_error_percent\": ") + jsonNumber(row.relative),
+                    QStringLiteral("\"relative_error_percent_text\": ") +
+                        jsonText(row.relativeText, row.reached),
+                    QStringLiteral("\"probability\": ") + jsonNumber(row.probability),
+                    QStringLiteral("\"probability_text\": ") +
+                        jsonText(row.probability, !row.probability.isEmpty()),
+                    QStringLiteral("\"final_text\": ") + JsonString(row.final)};
     return QStringLiteral("{") + members.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -134,8 +166,9 @@ QString workJson(const QString &file, const Work &work) {
         quantities << QStringLiteral("      ") + quantityJson(rowOf(work, quantity));
     QStringList indirect;
     for (const IndirectQuantity &quantity : work.indirect)
-        indirect << QStringLiteral("      {\"formula\": %1, \"unit\": %2}")
-                        .arg(JsonString(quantity.formula), JsonString(quantity.unit));
+        indirect << QStringLiteral("      ") +
+                        quantityJson(rowOf(work, quantity), {QStringLiteral("\"formula\": ") +
+                                                             JsonString(quantity.formula)});
     const auto list = [](const QStringList &items) {
         return items.isEmpty() ? QStringLiteral("[]")
                                : QStringLiteral("[\n") + items.join(QStringLiteral(",\n")) +
@@ -150,8 +183,7 @@ QString workJson(const QString &file, const Work &work) {
 
 QString workTsv(const QString &file, const Work &work) {
     QString out;
-    for (const Quantity &quantity : work.quantities) {
-        const QuantityRow row = rowOf(work, quantity);
+    for (const QuantityRow &row : rowsOf(work)) {
         const QStringList cells{file,      work.student, work.group,   row.name,        row.mean,
                                 row.error, row.unit,     row.relative, row.probability, row.final};
         QStringList fields;
@@ -160,7 +192,7 @@ QString workTsv(const QString &file, const Work &work) {
         out += fields.join(u'\t') + u'\n';
     }
     // The work is still listed, so that the table shows every file.
-    if (work.quantities.isEmpty())
+    if (isEmpty(work))
         out += QStringList{tsvField(file),
                            tsvField(work.student),
                            tsvField(work.group),
@@ -193,26 +225,11 @@ QString workText(const QString &file, const Work &work, bool titled) {
             out += u' ' + who.join(QStringLiteral(", "));
         out += u'\n';
     }
-    for (const Quantity &quantity : work.quantities)
-        out += lineOf(rowOf(work, quantity)) + u'\n';
-    if (work.quantities.isEmpty())
+    for (const QuantityRow &row : rowsOf(work))
+        out += lineOf(row) + u'\n';
+    if (isEmpty(work))
         out += EmptyWorkText + u'\n';
     return out;
-}
-
-// `text` in lines of at most 80 characters after `first`, the others indented as far.
-QString wrapped(const QString &first, const QString &text) {
-    const QString indent(first.size(), u' ');
-    QString out;
-    QString line = first;
-    for (const QString &word : text.split(u' ')) {
-        if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) {
-            out += line + u'\n';
-            line = indent;
-        }
-        line += (line.size() > indent.size() ? QStringLiteral(" ") : QString()) + word;
-    }
-    return out + line + u'\n';
 }
 
 } // namespace
@@ -240,28 +257,42 @@ QString WorkArgumentsError(const QStringList &positional, const QStringList &opt
     return QString();
 }
 
+QString WrappedHelp(const QString &first, const QString &text) {
+    const QString indent(first.size(), u' ');
+    QString out;
+    QString line = first;
+    for (const QString &word : text.split(u' ')) {
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) {
+            out += line + u'\n';
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? QStringLiteral(" ") : QString()) + word;
+    }
+    return out + line + u'\n';
+}
+
 QString WorkFilesHelp() {
     return QStringLiteral(
                "\nФайлы работ:\n"
                "  Аргумент --calc, который оканчивается на .%1, — файл работы; показания с\n"
                "  файлами не смешиваются. Вероятность, имена, единицы и приборы записаны в\n"
                "  работах, поэтому с ними действует только --format.\n"
-               "  text  по строке на величину каждой работы, как её итог показывает панель\n"
-               "        «Работа»: «D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95»; у величины,\n"
-               "        которую рассчитать нельзя, — «имя: причина». Если работ несколько,\n"
-               "        строкам каждой предшествует «файл: студент, группа», работы разделены\n"
-               "        пустой строкой.\n")
+               "  text  по строке на величину каждой работы (косвенные — после остальных), как\n"
+               "        её итог показывает панель «Работа»: «D = (12,32 ± 0,04) мм;  ε = 0,34 %;\n"
+               "        p = 0,95»; у величины, которую рассчитать нельзя, — «имя: причина».\n"
+               "        Если работ несколько, строкам каждой предшествует «файл: студент,\n"
+               "        группа», работы разделены пустой строкой.\n")
                .arg(WorkFileSuffix) +
-           wrapped(QStringLiteral("  tsv   "),
-                   QStringLiteral("строка заголовка и по строке на величину каждой работы: "
-                                  "%1; среднее и погрешность округлены, как в итоге, числа с "
-                                  "десятичной запятой, как их пишет окно.")
-                       .arg(WorkColumns.join(QStringLiteral(", ")))) +
+           WrappedHelp(QStringLiteral("  tsv   "),
+                       QStringLiteral("строка заголовка и по строке на величину каждой работы: "
+                                      "%1; среднее и погрешность округлены, как в итоге, числа с "
+                                      "десятичной запятой, как их пишет окно.")
+                           .arg(WorkColumns.join(QStringLiteral(", ")))) +
            QStringLiteral(
                "  json  массив работ: file, student, group, probability, quantities и indirect;\n"
-               "        у величины name, kind (measured или given), unit, reached, числа mean,\n"
-               "        error, relative_error_percent и probability с текстами (mean_text…)\n"
-               "        и final_text — итог или причина.\n"
+               "        у величины name, kind (measured, given или indirect), unit, reached,\n"
+               "        числа mean, error, relative_error_percent и probability с текстами\n"
+               "        (mean_text…) и final_text — итог или причина; у косвенной ещё formula.\n"
                "  Повреждённая работа — сообщение в стандартный поток ошибок; остальные\n"
                "  печатаются, код выхода 1. Проверить группу:\n"
                "    mirelo --calc --format tsv группа/*.%1 > группа.tsv\n")

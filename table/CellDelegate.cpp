@@ -17,7 +17,9 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     editor->setPasteHandler([grid = m_grid](CellEditor *target, const QString &text) {
         grid->pasteIntoEditor(target, text);
     });
+    connect(editor, &QLineEdit::textEdited, m_grid, &MeasurementGrid::editorTextEdited);
     m_editor = editor;
+    m_editedIndex = index;
     return editor;
 }
 

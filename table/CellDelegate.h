@@ -6,6 +6,7 @@
 
 #include "table/CellPainter.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 class MeasurementGrid;
@@ -17,6 +18,10 @@ public:
 
     // The editor open on a cell, or null.
     QWidget *editor() const { return m_editor; }
+    // The cell the editor is open on; invalid when none is.
+    QModelIndex editedIndex() const {
+        return m_editor ? QModelIndex(m_editedIndex) : QModelIndex();
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -34,4 +39,5 @@ protected:
 private:
     MeasurementGrid *m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_editedIndex;
 };

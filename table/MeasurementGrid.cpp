@@ -108,6 +108,14 @@ bool MeasurementGrid::isEditing() const {
     return m_delegate->editor() != nullptr;
 }
 
+std::optional<MeasurementGrid::PendingEdit> MeasurementGrid::pendingEdit() const {
+    const auto *editor = qobject_cast<const QLineEdit *>(m_delegate->editor());
+    const QModelIndex index = m_delegate->editedIndex();
+    if (!editor || !index.isValid())
+        return std::nullopt;
+    return PendingEdit{index.column(), index.row() + 1, editor->text()};
+}
+
 bool MeasurementGrid::isActiveControl() const {
     const QWidget *focus = window()->focusWidget();
     return focus && (focus == this || isAncestorOf(focus));

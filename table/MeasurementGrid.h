@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class CellDelegate;
 class CellEditor;
@@ -55,6 +56,14 @@ public:
     void submitEdit();
     void cancelEdit();
     bool isEditing() const;
+    // The text typed into the open cell editor, which its cell gets only when the edit ends;
+    // none while no editor is open. Reading it leaves the edit as it is.
+    struct PendingEdit {
+        int col = 0;
+        int row = 0;
+        QString text;
+    };
+    std::optional<PendingEdit> pendingEdit() const;
     // The window's keyboard focus is on the table or on its cell editor.
     bool isActiveControl() const;
 
@@ -67,6 +76,10 @@ public:
 
     // A grid does not jump to a cell by its text.
     void keyboardSearch(const QString &) override {}
+
+signals:
+    // The open cell editor's text was typed or pasted into; the cell does not have it yet.
+    void editorTextEdited();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

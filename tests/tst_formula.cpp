@@ -633,6 +633,19 @@ void FormulaTest::printsDerivative_data() {
     QTest::newRow("power cancels") << "x*a/x^3"
                                    << "a"
                                    << "1 / x²";
+    // A quotient typed among a product's factors: its numbers fold with the others.
+    QTest::newRow("half before the product") << "1/2*m*x^2"
+                                             << "x"
+                                             << "m · x";
+    QTest::newRow("quotient among the factors") << "12/a*h^2*m^3"
+                                                << "m"
+                                                << "36 · h² · m² / a";
+    QTest::newRow("factor 1 as typed") << "1*π*x^2*a"
+                                       << "x"
+                                       << "2 · π · x · a";
+    QTest::newRow("quotient among the divisors") << "x/(2*(a/b))"
+                                                 << "x"
+                                                 << "b / (2 · a)";
 }
 
 void FormulaTest::printsDerivative() {

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Translations.h"
+#include "window/Recovery.h"
 #include "window/UInaccur.h"
 
 #include <QApplication>
@@ -113,5 +114,8 @@ int RunProgram(int argc, char *argv[]) {
     if (snapshot > 0 && snapshot + 1 < arguments.size())
         return saveSnapshot(MainForm, arguments.at(snapshot + 1));
     MainForm.show();
+    // Asked once the window is up, so that the question stands over it. The recovery is the
+    // window's child: its file goes with the window, after the close that ended the loop.
+    (new WorkRecovery(&MainForm))->offerLeftOver();
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 //   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WorkMethods.cpp         the lab work the window edits: its current quantity in the table
+//   Recovery.cpp            the work kept for a restart after a crash (class WorkRecovery)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include "calc/ResultWriter.h"
@@ -146,6 +147,9 @@ public:
     // The work with what the table and «Итог» hold now put into the current quantity, an open
     // cell editor committed first.
     Work CurrentWork();
+    // The same work with an open cell editor's text in its cell, the editor left open: what
+    // the user has typed so far, taken while they type.
+    Work TypedWork();
     // Replaces the work: working mode, the work's first quantity in the table and «Итог».
     void setWork(const Work &work);
     // The index of the quantity the table and «Итог» edit, or -1 when the work has none.
