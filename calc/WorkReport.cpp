@@ -22,8 +22,36 @@ QuantitySection SectionOf(const Work &work, const Quantity &quantity) {
         section.lab = LabResultOf(section.record.calculation, LabInputsOf(work, quantity));
     } else {
         const GivenResult given = GivenResultOf(quantity);
-        section.given = GivenFields(quantity.value.trimmed(), quantity.error.trimmed(),
-                                    given.relative, given.finalLine);
+        section.fields = GivenFields(quantity.value.trimmed(), quantity.error.trimmed(),
+                                     given.relative, given.finalLine);
+    }
+    return section;
+}
+
+QuantitySection SectionOf(const Work &work, const IndirectQuantity &indirect) {
+    const IndirectResult result = IndirectResultOf(work, indirect);
+    QuantitySection section;
+    section.indirect = true;
+    section.name = result.name.isEmpty() ? result.formulaText : result.name;
+    section.unit = result.unit;
+    section.line = {result.reached, result.reached ? result.finalLine : result.message};
+    for (const ResultField &field : IndirectFields(result)) {
+        const bool shown = field.name == Field::IndirectFormula.key || result.reached;
+        if (shown && field.name != Field::Quantity.key && field.name != Field::Unit.key &&
+            field.name != Field::Probability.key)
+            section.fields.append(field);
+    }
+    if (!result.reached || result.terms.empty())
+        return section;
+    QStringList titles;
+    for (const ResultField &field : IndirectTermFields(result.terms.front()))
+        titles << field.label;
+    section.terms.append(titles);
+    for (const IndirectTerm &term : result.terms) {
+        QStringList row;
+        for (const ResultField &field : IndirectTermFields(term))
+            row << field.text;
+        section.terms.append(row);
     }
     return section;
 }
@@ -32,6 +60,8 @@ QList<QuantitySection> SectionsOf(const Work &work) {
     QList<QuantitySection> sections;
     for (const Quantity &quantity : work.quantities)
         sections.append(SectionOf(work, quantity));
+    for (const IndirectQuantity &indirect : work.indirect)
+        sections.append(SectionOf(work, indirect));
     return sections;
 }
 
@@ -44,15 +74,28 @@ QList<QStringList> SectionTable(const QuantitySection &section) {
     QList<QStringList> rows{{Field::Quantity.label, section.name}};
     if (!section.unit.trimmed().isEmpty())
         rows.append({Field::Unit.label, section.unit.trimmed()});
-    if (!section.reached()) {
-        rows.append({section.line.text});
-    } else if (section.lab) {
+    if (section.lab) {
         rows.append(QStringList());
         rows.append(ResultTable(section.record, LabResults(*section.lab)));
-    } else {
-        for (const ResultField &field : section.given)
-            rows.append({field.label, field.text});
+        return rows;
     }
+    for (const ResultField &field : section.fields) {
+        if (!field.lines.isEmpty()) {
+            rows.append(QStringList());
+            rows.append({field.label});
+            for (const QString &line : field.lines)
+                rows.append({line});
+            continue;
+        }
+        rows.append({field.label, field.text});
+        if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty()) {
+            rows.append(QStringList());
+            rows.append(section.terms);
+            rows.append(QStringList());
+        }
+    }
+    if (!section.reached())
+        rows.append({section.line.text});
     return rows;
 }
 

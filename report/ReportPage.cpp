@@ -404,7 +404,9 @@ qreal deviceScaleOf(const QPainter &painter) {
 }
 
 // One quantity of a work from `y` down: its name and unit as a heading, then a measured one's
-// calculation, a given one's final line and inputs, or what stops it. Returns where it ends.
+// calculation; a given or indirect one's final line, its fields (an indirect one's terms
+// after its formula) and its solution; what stops a quantity in its place. Returns where it
+// ends.
 qreal layOutPart(const WorkSheet::Part &part, QPainter *painter, qreal width, qreal y) {
     const QuantitySection &section = part.section;
     const QFont titleFont = pageFont(18, true);
@@ -416,18 +418,40 @@ qreal layOutPart(const WorkSheet::Part &part, QPainter *painter, qreal width, qr
     y += 12;
     if (painter)
         painter->setPen(Ink);
-    const QFont text = pageFont(14);
     if (part.sheet)
         return layOutResults(*part.sheet, painter, width, y);
-    if (!section.reached())
-        return y + paragraph(painter, section.line.text, text, width, y) + 22;
-    y += headline(painter, Field::Final.label + QStringLiteral(": ") + section.line.text, width, y);
-    for (const ResultField &field : section.given) {
-        if (field.name != Field::Final.key)
-            y += paragraph(painter, field.label + QStringLiteral(": ") + field.text, text, width,
-                           y) +
-                 4;
+    const QFont text = pageFont(14);
+    if (section.reached())
+        y += headline(painter, Field::Final.label + QStringLiteral(": ") + section.line.text, width,
+                      y);
+    for (const ResultField &field : section.fields) {
+        if (field.name == Field::Final.key)
+            continue;
+        if (!field.lines.isEmpty()) {
+            y += 10 + heading(painter, field.label, 0, y);
+            for (const QString &line : field.lines)
+                y += paragraph(painter, line, text, width, y) + 2;
+            continue;
+        }
+        y +=
+            paragraph(painter, field.label + QStringLiteral(": ") + field.text, text, width, y) + 4;
+        if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty()) {
+            const QFont cellFont = pageFont(13);
+            const QFont cellBold = pageFont(13, true);
+            Table terms;
+            terms.header = true;
+            terms.rows = section.terms;
+            terms.alignment = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
+                               Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
+            terms.room = width;
+            y += 8;
+            if (painter)
+                terms.paint(*painter, QPointF(0, y), cellFont, cellBold);
+            y += terms.height(cellFont, cellBold) + 14;
+        }
     }
+    if (!section.reached())
+        y += paragraph(painter, section.line.text, text, width, y) + 4;
     return y + 18;
 }
 

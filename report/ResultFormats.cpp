@@ -164,14 +164,28 @@ QString WorkHtml(const WorkSheet &sheet) {
         body += QStringLiteral("<p><b>") + html(section.title()) + QStringLiteral("</b></p>\n");
         if (section.lab) {
             body += tableAndProse(section.record, LabResults(*section.lab));
-        } else if (section.reached()) {
-            QList<QStringList> rows;
-            for (const ResultField &field : section.given)
-                rows.append({field.label, field.text});
-            body += rectangle(rows);
-        } else {
-            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
+            continue;
         }
+        // The fields as cells, the terms after the formula; the solution as prose.
+        QList<QStringList> rows;
+        QString prose;
+        for (const ResultField &field : section.fields) {
+            if (!field.lines.isEmpty()) {
+                prose +=
+                    QStringLiteral("<p><b>") + html(field.label) + QStringLiteral("</b></p>\n");
+                for (const QString &line : field.lines)
+                    prose += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+                continue;
+            }
+            rows.append({field.label, field.text});
+            if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty())
+                rows += QList<QStringList>{{}} + section.terms + QList<QStringList>{{}};
+        }
+        if (!rows.isEmpty())
+            body += rectangle(rows);
+        if (!section.reached())
+            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
+        body += prose;
     }
     return document(WorkReportTitle, body);
 }
@@ -241,20 +255,38 @@ QString WorkReportHtml(const WorkSheet &sheet) {
         body +=
             QStringLiteral("<section>\n<h2>") + html(section.title()) + QStringLiteral("</h2>\n");
         if (part.sheet) {
-            body += resultsHtml(*part.sheet, 3);
-        } else if (section.reached()) {
+            body += resultsHtml(*part.sheet, 3) + QStringLiteral("</section>\n");
+            continue;
+        }
+        if (section.reached())
             body += QStringLiteral("<h3>") +
                     html(Field::Final.label + QStringLiteral(": ") + section.line.text) +
-                    QStringLiteral("</h3>\n<p>");
-            for (const ResultField &field : section.given) {
-                if (field.name != Field::Final.key)
-                    body += html(field.label + QStringLiteral(": ") + field.text) +
-                            QStringLiteral("<br>\n");
+                    QStringLiteral("</h3>\n");
+        for (const ResultField &field : section.fields) {
+            if (field.name == Field::Final.key)
+                continue;
+            if (!field.lines.isEmpty()) {
+                body += QStringLiteral("<h3>") + html(field.label) + QStringLiteral("</h3>\n");
+                for (const QString &line : field.lines)
+                    body += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+                continue;
             }
-            body += QStringLiteral("</p>\n");
-        } else {
-            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
+            body += QStringLiteral("<p>") + html(field.label + QStringLiteral(": ") + field.text) +
+                    QStringLiteral("</p>\n");
+            if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty()) {
+                body +=
+                    QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
+                for (qsizetype r = 0; r < section.terms.size(); ++r) {
+                    body += QStringLiteral("<tr>");
+                    for (const QString &text : section.terms.at(r))
+                        body += cell(r == 0 ? "th" : "td", text);
+                    body += QStringLiteral("</tr>\n");
+                }
+                body += QStringLiteral("</table>\n");
+            }
         }
+        if (!section.reached())
+            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
         body += QStringLiteral("</section>\n");
     }
     return document(WorkReportTitle, body, ReportStyle);

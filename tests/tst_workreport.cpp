@@ -64,8 +64,8 @@ InstrumentInput classAndLimit(const QString &accuracyClass, const QString &limit
     return input;
 }
 
-// The cylinder: D and h read with their instruments, m weighed once, and a quantity read
-// twice, which stops.
+// The cylinder: D and h read with their instruments, m weighed once, a quantity read twice,
+// which stops; its density computed from D, h and m, and a speed that uses the one that stops.
 Work cylinder() {
     Work work;
     work.student = u"Иванова А."_s;
@@ -79,6 +79,7 @@ Work cylinder() {
         given(u"m"_s, u"г"_s, u"52,3"_s, u"0,1"_s),
         measured(u"t"_s, u"с"_s, {u"1,5"_s, u"1,6"_s}),
     };
+    work.indirect = {{u"ρ = 4*m/(π*D^2*h)"_s, u"г/мм³"_s}, {u"v = D/t"_s, u"мм/с"_s}};
     return work;
 }
 
@@ -135,26 +136,43 @@ void WorkReportTest::sections_data() {
     QTest::newRow("given: value and error")
         << 2 << true << u"m, г"_s << u"m = (52,30 ± 0,10) г;  ε = 0,19 %"_s;
     QTest::newRow("two readings stop it") << 3 << false << u"t, с"_s << QString();
+    QTest::newRow("indirect, after the measured ones") << 4 << true << u"ρ, г/мм³"_s << QString();
+    QTest::newRow("indirect, stopped by a quantity it uses")
+        << 5 << false << u"v, мм/с"_s << QString();
 }
 
-// Each quantity as the panel shows it; what stops one stands in its place.
+// Each quantity as the panel shows it, the indirect ones after the others; what stops one
+// stands in its place.
 void WorkReportTest::sections() {
     QFETCH(int, index);
     QFETCH(bool, reached);
     QFETCH(QString, title);
     QFETCH(QString, line);
     const Work work = cylinder();
-    const QuantitySection section = SectionOf(work, work.quantities.at(index));
+    const QList<QuantitySection> sections = SectionsOf(work);
+    QCOMPARE(sections.size(), work.quantities.size() + work.indirect.size());
+    const QuantitySection &section = sections.at(index);
     QCOMPARE(section.title(), title);
     QCOMPARE(section.reached(), reached);
-    QCOMPARE(section.line.text, QuantityFinalLine(work, work.quantities.at(index)).text);
+    const bool indirect = index >= work.quantities.size();
+    QCOMPARE(section.indirect, indirect);
+    if (indirect) {
+        const IndirectQuantity &quantity = work.indirect.at(index - work.quantities.size());
+        const IndirectResult result = IndirectResultOf(work, quantity);
+        QCOMPARE(section.line.text, result.reached ? result.finalLine : result.message);
+        QCOMPARE(section.fields.first().text, quantity.formula);
+        // The terms: a title row and a row for each of D, h and m.
+        QCOMPARE(section.terms.size(), reached ? 4 : 0);
+    } else {
+        QCOMPARE(section.line.text, QuantityFinalLine(work, work.quantities.at(index)).text);
+        QCOMPARE(section.fields.isEmpty(), !reached || section.kind == Quantity::Measured);
+    }
     if (!line.isEmpty())
         QCOMPARE(section.line.text, line);
-    QCOMPARE(section.lab.has_value(), reached && section.kind == Quantity::Measured);
-    QCOMPARE(section.given.isEmpty(), !reached || section.kind == Quantity::Measured);
+    QCOMPARE(section.lab.has_value(), reached && !indirect && section.kind == Quantity::Measured);
     const QList<QStringList> rows = SectionTable(section);
-    QCOMPARE(rows.first(), QStringList({u"Величина"_s, work.quantities.at(index).name}));
-    QVERIFY(rows.contains(reached ? QStringList{u"Окончательный результат"_s, line}
+    QCOMPARE(rows.first(), QStringList({u"Величина"_s, section.name}));
+    QVERIFY(rows.contains(reached ? QStringList{u"Окончательный результат"_s, section.line.text}
                                   : QStringList{section.line.text}));
 }
 
@@ -201,6 +219,10 @@ void WorkReportTest::pdfPages() {
         QStringList own{s.title(), s.line.text};
         if (s.lab)
             own << s.lab->solution.last();
+        for (const ResultField &field : s.fields) {
+            if (!field.lines.isEmpty())
+                own << field.lines.last();
+        }
         int found = 0;
         for (int page = previous > 0 ? previous : 1; page <= pages && !found; ++page) {
             if (std::all_of(own.begin(), own.end(), [&](const QString &t) {
@@ -240,8 +262,19 @@ void WorkReportTest::csvReadsBack() {
     const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
     const QList<QStringList> expected = WorkTable(work, Created);
     QCOMPARE(rows.size(), expected.size());
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        QCOMPARE(rows[r].toVariant().toStringList(), expected[r]);
+    // A text a spreadsheet would take for a formula, such as a negative number in the
+    // standard form, is kept a text by its apostrophe.
+    const auto stored = [](const QString &text) {
+        const QString field = CsvField(text);
+        return field.startsWith(u'"') ? field.mid(1, field.size() - 2).replace(u"\"\""_s, u"\""_s)
+                                      : field;
+    };
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (const QString &text : expected[r])
+            cells << stored(text);
+        QCOMPARE(rows[r].toVariant().toStringList(), cells);
+    }
     for (const QStringList &row :
          {QStringList{u"Расчёт погрешностей лабораторной работы"_s},
           QStringList{u"Выполнил(а)"_s, u"Иванова А."_s}, QStringList{u"Группа"_s, u"ФИ-21"_s},

@@ -165,7 +165,7 @@ std::optional<WorkSheet> ResultExport::workSheet() const {
     if (!m_form->demoCheck->isChecked())
         return std::nullopt;
     const Work work = m_form->CurrentWork();
-    if (work.quantities.size() < 2)
+    if (work.quantities.size() + work.indirect.size() < 2)
         return std::nullopt;
     return WorkSheetOf(work, QDateTime::currentDateTime());
 }

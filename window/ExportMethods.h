@@ -53,9 +53,9 @@ public:
     // The sheet of the calculation the window shows: ENoResults when there is none,
     // EReadingsChanged when the table has changed since.
     ResultSheet sheet() const;
-    // In working mode with more than one quantity, the whole work (TMainForm::CurrentWork) as
-    // the copy, the report and the print describe it; none otherwise, when they describe the
-    // calculation shown (sheet()).
+    // In working mode with more than one quantity (indirect ones count), the whole work
+    // (TMainForm::CurrentWork) as the copy, the report and the print describe it; none otherwise,
+    // when they describe the calculation shown (sheet()).
     std::optional<WorkSheet> workSheet() const;
     // The context menu of the result list, the caption or the chart.
     QMenu *createMenu(QWidget *source) const;
