@@ -1,8 +1,8 @@
 // The results out of the window: the sheet of the calculation shown, the context menus, the
 // copy, report, print and chart commands. In working mode a work of several quantities is
-// copied, saved and printed whole, from the work itself. Every command runs through the error box's
-// guard and first commits the reading being typed, as the window's other commands do: the export
-// then sees the table the user sees, and refuses it when it is not what was calculated.
+// copied, saved and printed whole, from the work itself. Every command runs through the error
+// box's guard and first commits the reading being typed, as the window's other commands do: the
+// export then sees the table the user sees, and refuses it when it is not what was calculated.
 
 #include "window/ExportMethods.h"
 
