@@ -153,6 +153,29 @@ QList<ResultField> ReportHeader(const CalculationRecord &record, const QDateTime
     return header;
 }
 
+QList<ResultField> WorkHeader(const QString &student, const QString &group,
+                              const QString &probability, const QDateTime &created) {
+    QList<ResultField> header{textField(Field::Title, WorkReportTitle)};
+    if (!student.isEmpty())
+        header.append(textField(Field::StudentName, student));
+    if (!group.isEmpty())
+        header.append(textField(Field::Group, group));
+    header.append({textField(Field::Date, ReportDateText(created)),
+                   numberField(Field::Probability, probability, NumberOf(probability))});
+    return header;
+}
+
+QList<ResultField> GivenFields(const QString &value, const QString &error,
+                               const RelativeError &relative, const QString &finalLine) {
+    return {
+        numberField(Field::GivenValue, value, NumberOf(value)),
+        numberField(Field::GivenError, error, NumberOf(error)),
+        numberField(Field::RelativePercent, relative.text,
+                    relative.defined ? finiteDouble(relative.percent) : std::nullopt),
+        textField(Field::Final, finalLine),
+    };
+}
+
 QString ReportDateText(const QDateTime &time) {
     return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }

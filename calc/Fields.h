@@ -33,6 +33,7 @@ struct FieldName {
 
 inline const QString ProbabilityLabel = QStringLiteral("Доверительная вероятность");
 inline const QString ReportTitle = QStringLiteral("Расчёт погрешности прямого измерения");
+inline const QString WorkReportTitle = QStringLiteral("Расчёт погрешностей лабораторной работы");
 
 namespace Field {
 // The report's header.
@@ -70,6 +71,9 @@ inline const FieldName RelativePercent{QStringLiteral("relative_error_percent"),
                                        QStringLiteral("Относительная погрешность ε")};
 inline const FieldName Final{QStringLiteral("final"), QStringLiteral("Окончательный результат")};
 inline const FieldName Solution{QStringLiteral("solution"), QStringLiteral("Решение")};
+// A given quantity: its value and error as typed.
+inline const FieldName GivenValue{QStringLiteral("value"), QStringLiteral("Значение")};
+inline const FieldName GivenError{QStringLiteral("error"), QStringLiteral("Погрешность Δx")};
 // The indirect quantity, with Quantity, Unit, Probability, RelativePercent, Final and Solution.
 inline const FieldName IndirectFormula{QStringLiteral("formula"), QStringLiteral("Формула")};
 inline const FieldName IndirectMean{QStringLiteral("mean"), QStringLiteral("Среднее значение ȳ")};
@@ -130,6 +134,14 @@ QList<ResultField> IndirectTermFields(const IndirectTerm &term);
 // with a lab result, its facts that have a text.
 QList<ResultField> ReportHeader(const CalculationRecord &record, const QDateTime &created,
                                 const std::optional<LabResult> &lab);
+
+// The header of a whole work's report: the title, the student and group when given, the date
+// and the probability.
+QList<ResultField> WorkHeader(const QString &student, const QString &group,
+                              const QString &probability, const QDateTime &created);
+// A given quantity's results: the value and error as typed, ε and the final line.
+QList<ResultField> GivenFields(const QString &value, const QString &error,
+                               const RelativeError &relative, const QString &finalLine);
 
 // The number a text reads as (as a reading is read), rounded to double; none when it does not
 // read.

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <functional>
+
 namespace {
 
 QByteArray utf8(const QString &text, bool byteOrderMark) {
@@ -26,12 +28,12 @@ bool writePng(QIODevice &device, const QImage &image) {
     return image.save(&device, "PNG");
 }
 
-} // namespace
-
-void WritePdf(const ResultSheet &sheet, const QString &path) {
+// An A4 PDF titled `title`, its pages drawn by `paint` into the page's rectangle.
+void writePdf(const QString &path, const QString &title,
+              const std::function<bool(QPainter &, QPdfWriter &, const QRectF &)> &paint) {
     WriteChecked(path, [&](QIODevice &file) {
         QPdfWriter pdf(&file);
-        pdf.setTitle(ReportTitle);
+        pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Mirelo"));
         pdf.setResolution(1200);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -39,10 +41,33 @@ void WritePdf(const ResultSheet &sheet, const QString &path) {
         QPainter painter;
         if (!painter.begin(&pdf))
             return false;
-        PaintReport(sheet, painter,
-                    QRectF(QPointF(0, 0), pdf.pageLayout().paintRectPixels(1200).size()));
-        return painter.end();
+        const bool painted = paint(
+            painter, pdf, QRectF(QPointF(0, 0), pdf.pageLayout().paintRectPixels(1200).size()));
+        return painter.end() && painted;
     });
+}
+
+} // namespace
+
+void WritePdf(const ResultSheet &sheet, const QString &path) {
+    writePdf(path, ReportTitle, [&](QPainter &painter, QPdfWriter &, const QRectF &page) {
+        PaintReport(sheet, painter, page);
+        return true;
+    });
+}
+
+void WritePdf(const WorkSheet &sheet, const QString &path) {
+    writePdf(path, WorkReportTitle, [&](QPainter &painter, QPdfWriter &pdf, const QRectF &page) {
+        return PaintWorkReport(sheet, painter, pdf, page);
+    });
+}
+
+void WriteHtml(const WorkSheet &sheet, const QString &path) {
+    WriteChecked(path, utf8(WorkReportHtml(sheet), false));
+}
+
+void WriteCsv(const WorkSheet &sheet, const QString &path) {
+    WriteChecked(path, utf8(WorkReportCsv(sheet), true));
 }
 
 void WriteHtml(const ResultSheet &sheet, const QString &path) {

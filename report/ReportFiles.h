@@ -5,6 +5,7 @@
 
 #include "calc/CheckedWrite.h"
 #include "report/ResultSheet.h"
+#include "report/WorkSheet.h"
 
 #include <QString>
 
@@ -15,6 +16,12 @@ void WritePdf(const ResultSheet &sheet, const QString &path);
 void WriteHtml(const ResultSheet &sheet, const QString &path);
 // UTF-8 with a byte-order mark, by which spreadsheets recognise the encoding.
 void WriteCsv(const ResultSheet &sheet, const QString &path);
+
+// A whole work: the PDF on as many A4 pages as it takes (PaintWorkReport), the HTML and CSV
+// of WorkReportHtml and WorkReportCsv.
+void WritePdf(const WorkSheet &sheet, const QString &path);
+void WriteHtml(const WorkSheet &sheet, const QString &path);
+void WriteCsv(const WorkSheet &sheet, const QString &path);
 
 // The chart at its size on screen: PNG at twice its pixels, SVG in vector strokes.
 void WriteChartPng(const DeviationChart &chart, const QString &path);

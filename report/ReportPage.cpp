@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -213,17 +215,14 @@ qreal heading(QPainter *painter, const QString &text, qreal x, qreal y) {
     return metrics.height() + 6;
 }
 
-// The chart needs this much height to be read; below it the page is drawn smaller.
-constexpr qreal MinChartHeight = 160;
-
-// Lays the page out in a `width` × `height` area and draws it when `painter` is given.
-// Returns the height the page needs, the chart at its least.
-qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal height) {
+// The report's title and its header facts from the top of the page; returns the height.
+qreal layOutTitle(const QString &title, const QList<std::pair<QString, QString>> &header,
+                  QPainter *painter, qreal width) {
     qreal y = 0;
     const QFont titleFont = pageFont(24, true);
     if (painter)
         painter->setPen(Accent);
-    y += paragraph(painter, ReportTitle, titleFont, width, y) + 6;
+    y += paragraph(painter, title, titleFont, width, y) + 6;
     if (painter)
         painter->fillRect(QRectF(0, y, width, 1.5), Accent);
     y += 14;
@@ -234,7 +233,7 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
         painter->setPen(Ink);
     const QFontMetricsF textMetrics(text);
     QList<std::pair<QString, QString>> facts;
-    for (const auto &[key, value] : sheet.headerFacts())
+    for (const auto &[key, value] : header)
         facts.append({key + u':', value});
     qreal factWidth = 0;
     for (const auto &fact : facts)
@@ -255,17 +254,28 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
         y += textMetrics.height() + 4 +
              textMetrics.lineSpacing() * static_cast<qreal>(lines.size() - 1);
     }
-    y += 14;
+    return y + 14;
+}
 
+// The answer in large type, from `y`; returns the height.
+qreal headline(QPainter *painter, const QString &text, qreal width, qreal y) {
+    if (text.isEmpty())
+        return 0;
+    if (painter)
+        painter->setPen(Accent);
+    const qreal height = paragraph(painter, text, pageFont(19, true), width, y) + 18;
+    if (painter)
+        painter->setPen(Ink);
+    return height;
+}
+
+// One calculation from `y` down: its headline, the readings and results tables, and the lab
+// result with its worked solution. Returns where it ends.
+qreal layOutResults(const ResultSheet &sheet, QPainter *painter, qreal width, qreal y) {
+    const QFont text = pageFont(14);
     // The answer first, in large type: the lab's final line when there is one, the
     // calculation's result line otherwise, which stays in the results table either way.
-    if (const QString headline = sheet.headline(); !headline.isEmpty()) {
-        if (painter)
-            painter->setPen(Accent);
-        y += paragraph(painter, headline, pageFont(19, true), width, y) + 18;
-        if (painter)
-            painter->setPen(Ink);
-    }
+    y += headline(painter, sheet.headline(), width, y);
 
     const QFont cellFont = pageFont(13);
     const QFont cellBold = pageFont(13, true);
@@ -316,6 +326,17 @@ qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal hei
             y += paragraph(painter, line, text, width, y) + 2;
         y += 18;
     }
+    return y;
+}
+
+// The chart needs this much height to be read; below it the page is drawn smaller.
+constexpr qreal MinChartHeight = 160;
+
+// Lays the page out in a `width` × `height` area and draws it when `painter` is given.
+// Returns the height the page needs, the chart at its least.
+qreal layOut(const ResultSheet &sheet, QPainter *painter, qreal width, qreal height) {
+    qreal y = layOutTitle(ReportTitle, sheet.headerFacts(), painter, width);
+    y = layOutResults(sheet, painter, width, y);
 
     qreal needed = y;
     if (sheet.hasChart()) {
@@ -344,30 +365,106 @@ QImage ChartImage(const DeviationChart &chart, QSize size, qreal ratio, ChartPal
     return image;
 }
 
-void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page) {
-    const QPaintDevice *device = painter.device();
-    const qreal deviceScale = device ? device->logicalDpiX() / UnitsPerInch : 1.0;
-    qreal width = page.width() / deviceScale;
-    qreal height = page.height() / deviceScale;
-    // A page that would run past its foot is drawn smaller as a whole, as large as still
-    // fits. Drawn smaller, the page is wider in its own units and long texts wrap into fewer
-    // lines, so the size is searched for: halved until the page fits, then narrowed down
-    // between the last size too large and the first that fits.
-    const auto fits = [&](qreal shrink) {
-        return layOut(sheet, nullptr, width / shrink, height / shrink) <= height / shrink + 0.5;
-    };
+namespace {
+
+// The largest scale, at most 1, at which `fits` holds. Drawn smaller, the page is wider in its
+// own units and long texts wrap into fewer lines, so the size is searched for: halved until
+// it fits, then narrowed down between the last size too large and the first that fits.
+qreal shrinkToFit(const std::function<bool(qreal)> &fits) {
     qreal shrink = 1;
-    if (!fits(shrink)) {
-        qreal tooLarge = 1;
-        do {
-            tooLarge = shrink;
-            shrink /= 2;
-        } while (shrink > 1.0 / 1024 && !fits(shrink));
-        for (int step = 0; step < 8; ++step) {
-            const qreal middle = std::sqrt(shrink * tooLarge);
-            (fits(middle) ? shrink : tooLarge) = middle;
+    if (fits(shrink))
+        return shrink;
+    qreal tooLarge = 1;
+    do {
+        tooLarge = shrink;
+        shrink /= 2;
+    } while (shrink > 1.0 / 1024 && !fits(shrink));
+    for (int step = 0; step < 8; ++step) {
+        const qreal middle = std::sqrt(shrink * tooLarge);
+        (fits(middle) ? shrink : tooLarge) = middle;
+    }
+    return shrink;
+}
+
+void paintFooter(QPainter &painter, qreal width, qreal height, const QDateTime &created,
+                 const QString &pageText = QString()) {
+    painter.setFont(pageFont(11));
+    painter.setPen(Quiet);
+    const QRectF foot(0, height - FooterHeight, width, FooterHeight);
+    painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom,
+                     QStringLiteral("Mirelo — расчёт погрешностей прямых измерений"));
+    if (!pageText.isEmpty())
+        painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom, pageText);
+    painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom, ReportDateText(created));
+}
+
+qreal deviceScaleOf(const QPainter &painter) {
+    const QPaintDevice *device = painter.device();
+    return device ? device->logicalDpiX() / UnitsPerInch : 1.0;
+}
+
+// One quantity of a work from `y` down: its name and unit as a heading, then a measured one's
+// calculation; a given or indirect one's final line, its fields (an indirect one's terms
+// after its formula) and its solution; what stops a quantity in its place. Returns where it
+// ends.
+qreal layOutPart(const WorkSheet::Part &part, QPainter *painter, qreal width, qreal y) {
+    const QuantitySection &section = part.section;
+    const QFont titleFont = pageFont(18, true);
+    if (painter)
+        painter->setPen(Accent);
+    y += paragraph(painter, section.title(), titleFont, width, y) + 4;
+    if (painter)
+        painter->fillRect(QRectF(0, y, width, 0.75), Rule);
+    y += 12;
+    if (painter)
+        painter->setPen(Ink);
+    if (part.sheet)
+        return layOutResults(*part.sheet, painter, width, y);
+    const QFont text = pageFont(14);
+    if (section.reached())
+        y += headline(painter, Field::Final.label + QStringLiteral(": ") + section.line.text, width,
+                      y);
+    for (const ResultField &field : section.fields) {
+        if (field.name == Field::Final.key)
+            continue;
+        if (!field.lines.isEmpty()) {
+            y += 10 + heading(painter, field.label, 0, y);
+            for (const QString &line : field.lines)
+                y += paragraph(painter, line, text, width, y) + 2;
+            continue;
+        }
+        y +=
+            paragraph(painter, field.label + QStringLiteral(": ") + field.text, text, width, y) + 4;
+        if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty()) {
+            const QFont cellFont = pageFont(13);
+            const QFont cellBold = pageFont(13, true);
+            Table terms;
+            terms.header = true;
+            terms.rows = section.terms;
+            terms.alignment = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
+                               Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
+            terms.room = width;
+            y += 8;
+            if (painter)
+                terms.paint(*painter, QPointF(0, y), cellFont, cellBold);
+            y += terms.height(cellFont, cellBold) + 14;
         }
     }
+    if (!section.reached())
+        y += paragraph(painter, section.line.text, text, width, y) + 4;
+    return y + 18;
+}
+
+} // namespace
+
+void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page) {
+    const qreal deviceScale = deviceScaleOf(painter);
+    qreal width = page.width() / deviceScale;
+    qreal height = page.height() / deviceScale;
+    // A page that would run past its foot is drawn smaller as a whole, as large as still fits.
+    const qreal shrink = shrinkToFit([&](qreal shrink) {
+        return layOut(sheet, nullptr, width / shrink, height / shrink) <= height / shrink + 0.5;
+    });
     const qreal scale = deviceScale * shrink;
     width = page.width() / scale;
     height = page.height() / scale;
@@ -376,14 +473,64 @@ void PaintReport(const ResultSheet &sheet, QPainter &painter, const QRectF &page
     painter.scale(scale, scale);
     painter.setPen(Ink);
     layOut(sheet, &painter, width, height);
-
-    const QFont footer = pageFont(11);
-    painter.setFont(footer);
-    painter.setPen(Quiet);
-    painter.drawText(QRectF(0, height - FooterHeight, width, FooterHeight),
-                     Qt::AlignLeft | Qt::AlignBottom,
-                     QStringLiteral("Mirelo — расчёт погрешностей прямых измерений"));
-    painter.drawText(QRectF(0, height - FooterHeight, width, FooterHeight),
-                     Qt::AlignRight | Qt::AlignBottom, ReportDateText(sheet.created));
+    paintFooter(painter, width, height, sheet.created);
     painter.restore();
+}
+
+QList<QList<ReportPlace>> WorkReportPages(const WorkSheet &sheet, QPainter &painter,
+                                          const QSizeF &page) {
+    const qreal deviceScale = deviceScaleOf(painter);
+    const qreal width = page.width() / deviceScale;
+    const qreal room = page.height() / deviceScale - FooterHeight - 12;
+    QList<QList<ReportPlace>> pages{{}};
+    qreal y = layOutTitle(WorkReportTitle, sheet.headerFacts(), nullptr, width);
+    for (qsizetype i = 0; i < sheet.parts.size(); ++i) {
+        const WorkSheet::Part &part = sheet.parts.at(i);
+        const qreal height = layOutPart(part, nullptr, width, 0);
+        // A quantity is moved whole to the next page when it does not fit in what is left;
+        // one taller than a page has a page of its own, drawn smaller.
+        if (y + height > room && y > 0) {
+            pages.append(QList<ReportPlace>());
+            y = 0;
+        }
+        qreal shrink = 1;
+        if (height > room - y) {
+            const qreal left = room - y;
+            shrink = shrinkToFit([&](qreal shrink) {
+                return layOutPart(part, nullptr, width / shrink, 0) <= left / shrink + 0.5;
+            });
+        }
+        pages.last().append(ReportPlace{i, y, shrink});
+        y += layOutPart(part, nullptr, width / shrink, 0) * shrink;
+    }
+    return pages;
+}
+
+bool PaintWorkReport(const WorkSheet &sheet, QPainter &painter, QPagedPaintDevice &device,
+                     const QRectF &page) {
+    const QList<QList<ReportPlace>> pages = WorkReportPages(sheet, painter, page.size());
+    const qreal deviceScale = deviceScaleOf(painter);
+    const qreal width = page.width() / deviceScale;
+    const qreal height = page.height() / deviceScale;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !device.newPage())
+            return false;
+        painter.save();
+        painter.translate(page.topLeft());
+        painter.scale(deviceScale, deviceScale);
+        painter.setPen(Ink);
+        if (p == 0)
+            layOutTitle(WorkReportTitle, sheet.headerFacts(), &painter, width);
+        for (const ReportPlace &place : pages.at(p)) {
+            painter.save();
+            painter.translate(0, place.top);
+            painter.scale(place.shrink, place.shrink);
+            layOutPart(sheet.parts.at(place.part), &painter, width / place.shrink, 0);
+            painter.restore();
+        }
+        paintFooter(painter, width, height, sheet.created,
+                    QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()));
+        painter.restore();
+    }
+    return true;
 }

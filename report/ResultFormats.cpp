@@ -51,7 +51,7 @@ const QString ReportStyle = QStringLiteral(
     "  h1 { font-size: 16pt; }\n"
     "  h2 { font-size: 13pt; }\n"
     "  h3 { font-size: 12pt; }\n"
-    "  table, img, h2 { page-break-inside: avoid; break-inside: avoid; }\n"
+    "  table, img, h2, section { page-break-inside: avoid; break-inside: avoid; }\n"
     "  h3 { page-break-after: avoid; break-after: avoid; }\n"
     "}\n"
     "</style>\n");
@@ -105,54 +105,126 @@ QString ResultText(const ResultSheet &sheet) {
     return ResultTableText(sheet.record, labFields(sheet));
 }
 
-QString ResultHtml(const ResultSheet &sheet) {
-    // The solution is prose: paragraphs of their own after the table, which a word processor
-    // keeps out of the table's cells and a spreadsheet pastes a line a row as before.
-    QList<ResultField> cells;
-    QList<ResultField> prose;
-    for (const ResultField &field : labFields(sheet))
-        (field.lines.isEmpty() ? cells : prose).append(field);
-    const QList<QStringList> rows = ResultTable(sheet.record, cells);
+namespace {
+
+const QString TableOpen = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                                         "style=\"border-collapse:collapse\">\n");
+
+// Rows as one rectangular table, every row as wide as the widest; the titles as header cells.
+QString rectangle(const QList<QStringList> &rows) {
     qsizetype columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, row.size());
-    QString table = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
-                                   "style=\"border-collapse:collapse\">\n");
+    QString table = TableOpen;
     for (const QStringList &row : rows) {
-        // The titles as header cells; every row as wide as the widest, so that the table is a
-        // rectangle.
         const bool titles = row == ReadingTitles || row == ResultTitles;
         table += QStringLiteral("<tr>");
         for (qsizetype c = 0; c < columns; ++c)
             table += cell(titles && c < row.size() ? "th" : "td", row.value(c));
         table += QStringLiteral("</tr>\n");
     }
-    table += QStringLiteral("</table>\n");
-    for (const ResultField &field : prose) {
-        table += QStringLiteral("<p><b>") + html(field.label) + QStringLiteral("</b></p>\n");
-        for (const QString &line : field.lines)
-            table += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
-    }
-    return document(ReportTitle, table);
+    return table + QStringLiteral("</table>\n");
 }
 
-QString ReportHtml(const ResultSheet &sheet) {
-    QString body = QStringLiteral("<h1>") + html(ReportTitle) + QStringLiteral("</h1>\n<p>");
-    QStringList facts;
+// The record's table with the one-line fields of `extra` as cells, then the fields of several
+// lines (the solution) as prose: paragraphs of their own after the table, which a word
+// processor keeps out of the table's cells and a spreadsheet pastes a line a row as before.
+QString tableAndProse(const CalculationRecord &record, const QList<ResultField> &extra) {
+    QList<ResultField> cells;
+    QList<ResultField> prose;
+    for (const ResultField &field : extra)
+        (field.lines.isEmpty() ? cells : prose).append(field);
+    QString out = rectangle(ResultTable(record, cells));
+    for (const ResultField &field : prose) {
+        out += QStringLiteral("<p><b>") + html(field.label) + QStringLiteral("</b></p>\n");
+        for (const QString &line : field.lines)
+            out += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+    }
+    return out;
+}
+
+} // namespace
+
+QString ResultHtml(const ResultSheet &sheet) {
+    return document(ReportTitle, tableAndProse(sheet.record, labFields(sheet)));
+}
+
+QString WorkText(const WorkSheet &sheet) {
+    return WorkTableText(sheet.work, sheet.created);
+}
+
+QString WorkHtml(const WorkSheet &sheet) {
+    QList<QStringList> header;
     for (const auto &[key, value] : sheet.headerFacts())
+        header.append({key, value});
+    QString body = QStringLiteral("<p><b>") + html(WorkReportTitle) + QStringLiteral("</b></p>\n") +
+                   rectangle(header);
+    for (const WorkSheet::Part &part : sheet.parts) {
+        const QuantitySection &section = part.section;
+        body += QStringLiteral("<p><b>") + html(section.title()) + QStringLiteral("</b></p>\n");
+        if (section.lab) {
+            body += tableAndProse(section.record, LabResults(*section.lab));
+            continue;
+        }
+        // The fields as cells, the terms after the formula; the solution as prose.
+        QList<QStringList> rows;
+        QString prose;
+        for (const ResultField &field : section.fields) {
+            if (!field.lines.isEmpty()) {
+                prose +=
+                    QStringLiteral("<p><b>") + html(field.label) + QStringLiteral("</b></p>\n");
+                for (const QString &line : field.lines)
+                    prose += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+                continue;
+            }
+            rows.append({field.label, field.text});
+            if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty())
+                rows += QList<QStringList>{{}} + section.terms + QList<QStringList>{{}};
+        }
+        if (!rows.isEmpty())
+            body += rectangle(rows);
+        if (!section.reached())
+            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
+        body += prose;
+    }
+    return document(WorkReportTitle, body);
+}
+
+namespace {
+
+// The header's facts, a line each.
+QString factsHtml(const QList<std::pair<QString, QString>> &header) {
+    QStringList facts;
+    for (const auto &[key, value] : header)
         facts << html(key + QStringLiteral(": ") + value);
-    body += facts.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
+    return QStringLiteral("<p>") + facts.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
+}
+
+// One calculation in the saved report: its headline, its tables, the lab result and the
+// worked solution, their headings at `level`.
+QString resultsHtml(const ResultSheet &sheet, int level) {
+    const QString open = QStringLiteral("<h%1>").arg(level);
+    const QString close = QStringLiteral("</h%1>\n").arg(level);
+    QString body;
     if (const QString headline = sheet.headline(); !headline.isEmpty())
-        body += QStringLiteral("<h2>") + html(headline) + QStringLiteral("</h2>\n");
+        body += open + html(headline) + close;
     body += reportTables(sheet);
     if (sheet.lab) {
         body += QStringLiteral("<p>");
         for (const auto &[key, value] : sheet.labDetails())
             body += html(key + QStringLiteral(": ") + value) + QStringLiteral("<br>\n");
-        body += QStringLiteral("</p>\n<h2>") + html(SolutionTitle) + QStringLiteral("</h2>\n");
+        body += QStringLiteral("</p>\n") + open + html(SolutionTitle) + close;
         for (const QString &line : sheet.lab->solution)
             body += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
     }
+    return body;
+}
+
+} // namespace
+
+QString ReportHtml(const ResultSheet &sheet) {
+    QString body = QStringLiteral("<h1>") + html(ReportTitle) + QStringLiteral("</h1>\n") +
+                   factsHtml(sheet.headerFacts()) + resultsHtml(sheet, 2);
     if (sheet.hasChart()) {
         const QImage picture =
             ChartImage(*sheet.chart, sheet.chart->size(), 2, ChartPalette::Print);
@@ -173,4 +245,53 @@ QString ResultCsv(const ResultSheet &sheet) {
     // The lab result's facts stand in the header.
     return ResultsCsv(ReportHeader(sheet.record, sheet.created, sheet.lab), sheet.record,
                       sheet.lab ? LabResults(*sheet.lab) : QList<ResultField>());
+}
+
+QString WorkReportHtml(const WorkSheet &sheet) {
+    QString body = QStringLiteral("<h1>") + html(WorkReportTitle) + QStringLiteral("</h1>\n") +
+                   factsHtml(sheet.headerFacts());
+    for (const WorkSheet::Part &part : sheet.parts) {
+        const QuantitySection &section = part.section;
+        body +=
+            QStringLiteral("<section>\n<h2>") + html(section.title()) + QStringLiteral("</h2>\n");
+        if (part.sheet) {
+            body += resultsHtml(*part.sheet, 3) + QStringLiteral("</section>\n");
+            continue;
+        }
+        if (section.reached())
+            body += QStringLiteral("<h3>") +
+                    html(Field::Final.label + QStringLiteral(": ") + section.line.text) +
+                    QStringLiteral("</h3>\n");
+        for (const ResultField &field : section.fields) {
+            if (field.name == Field::Final.key)
+                continue;
+            if (!field.lines.isEmpty()) {
+                body += QStringLiteral("<h3>") + html(field.label) + QStringLiteral("</h3>\n");
+                for (const QString &line : field.lines)
+                    body += QStringLiteral("<p>") + html(line) + QStringLiteral("</p>\n");
+                continue;
+            }
+            body += QStringLiteral("<p>") + html(field.label + QStringLiteral(": ") + field.text) +
+                    QStringLiteral("</p>\n");
+            if (field.name == Field::IndirectFormula.key && !section.terms.isEmpty()) {
+                body +=
+                    QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n");
+                for (qsizetype r = 0; r < section.terms.size(); ++r) {
+                    body += QStringLiteral("<tr>");
+                    for (const QString &text : section.terms.at(r))
+                        body += cell(r == 0 ? "th" : "td", text);
+                    body += QStringLiteral("</tr>\n");
+                }
+                body += QStringLiteral("</table>\n");
+            }
+        }
+        if (!section.reached())
+            body += QStringLiteral("<p>") + html(section.line.text) + QStringLiteral("</p>\n");
+        body += QStringLiteral("</section>\n");
+    }
+    return document(WorkReportTitle, body, ReportStyle);
+}
+
+QString WorkReportCsv(const WorkSheet &sheet) {
+    return WorkCsv(sheet.work, sheet.created);
 }

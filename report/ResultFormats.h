@@ -5,6 +5,7 @@
 // texts come from calc/ResultWriter.h, the one writer the command line uses too.
 
 #include "report/ResultSheet.h"
+#include "report/WorkSheet.h"
 
 #include <QString>
 
@@ -24,3 +25,13 @@ QString ResultHtml(const ResultSheet &sheet);
 QString ReportHtml(const ResultSheet &sheet);
 // The report's texts as CSV (ResultsCsv).
 QString ResultCsv(const ResultSheet &sheet);
+
+// A whole work, for the clipboard: its table as text (WorkTableText), and as HTML the header
+// and each quantity's table under its name, a measured one's solution as paragraphs after it.
+QString WorkText(const WorkSheet &sheet);
+QString WorkHtml(const WorkSheet &sheet);
+// The saved report of a whole work as one HTML document: title, header, then each quantity
+// in a section that paper does not split.
+QString WorkReportHtml(const WorkSheet &sheet);
+// The work as CSV (WorkCsv).
+QString WorkReportCsv(const WorkSheet &sheet);

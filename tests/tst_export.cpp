@@ -5,6 +5,7 @@
 #include "calc/DecimalText.h"
 #include "calc/Errors.h"
 #include "calc/LabResult.h"
+#include "calc/Work.h"
 #include "report/ChartSvg.h"
 #include "support/CalcSheet.h"
 #include "support/ErrorRecorder.h"
@@ -32,6 +33,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
@@ -120,6 +122,8 @@ private slots:
     void copiedHtmlOpensInCalc();
     void labResultGoesWithEveryExport_data();
     void labResultGoesWithEveryExport();
+    void wholeWork_data();
+    void wholeWork();
 
 private:
     void enterReadings(const QStringList &readings);
@@ -779,6 +783,98 @@ void ExportTest::copiedHtmlOpensInCalc() {
                 return;
         }
     }
+}
+
+void ExportTest::wholeWork_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("copy") << u"Ctrl+Shift+C"_s << QString();
+    QTest::newRow("PDF report") << u"menu LbResult|Сохранить отчёт…"_s << u"работа.pdf"_s;
+    QTest::newRow("HTML report") << u"menu ResList|Сохранить отчёт…"_s << u"работа.html"_s;
+    QTest::newRow("CSV report") << u"menu Chart1|Сохранить отчёт…"_s << u"работа.csv"_s;
+    QTest::newRow("printed") << u"menu LbResult|Печать…"_s << u"печать.pdf"_s;
+}
+
+// In working mode a work of several quantities goes out whole, computed from the work with no
+// calculation asked for: every quantity's name and final line, or what stops it, and the
+// reading being typed in the current quantity.
+void ExportTest::wholeWork() {
+    QFETCH(QString, command);
+    QFETCH(QString, written);
+    Work work;
+    work.student = u"Иванова А."_s;
+    work.probabilityItem = 1;
+    Quantity d;
+    d.name = u"D"_s;
+    d.unit = u"мм"_s;
+    d.readings = {u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s};
+    d.instrument.error = u"0,01"_s;
+    Quantity m;
+    m.kind = Quantity::Given;
+    m.name = u"m"_s;
+    m.unit = u"г"_s;
+    m.value = u"52,3"_s;
+    m.error = u"0,1"_s;
+    Quantity t;
+    t.name = u"t"_s;
+    t.readings = {u"1,5"_s, u"1,6"_s};
+    work.quantities = {d, m, t};
+    form->setWork(work);
+    QVERIFY(form->demoCheck->isChecked());
+
+    // The last of D's readings retyped, the cell's editor left open.
+    MeasurementGrid *grid = form->DatGrid;
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    grid->setRow(5);
+    type(u"12,34"_s);
+    QVERIFY(grid->isEditing());
+
+    savePath = dir->filePath(written);
+    printPath = savePath;
+    run(command);
+    QVERIFY(!grid->isEditing());
+    // D's line as the panel has it for the reading retyped.
+    work.quantities[0].readings[4] = u"12,34"_s;
+    const QStringList lines{QuantityFinalLine(work, work.quantities[0]).text.simplified(),
+                            u"m = (52,30 ± 0,10) г; ε = 0,19 %"_s,
+                            u"Нужно от 3 до 10 показаний, получено 2."_s};
+    QString text;
+    if (written.isEmpty()) {
+        QTRY_VERIFY(QGuiApplication::clipboard()->text() != Sentinel);
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        text = data->text();
+        QTextDocument document;
+        document.setHtml(data->html());
+        const QStringList rows = HtmlTables::rows(data->html());
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](const QString &row) { return row.startsWith(u"5\t12,34\t"_s); }));
+        text += document.toPlainText();
+    } else {
+        QTRY_VERIFY(QFileInfo::exists(savePath));
+        if (written.endsWith(u".pdf"_s)) {
+            QString error;
+            QVERIFY(PdfText::pages(savePath, &error) >= 1);
+            text = PdfText::lines(savePath, &error).join(u'\n');
+            QCOMPARE(error, QString());
+        } else {
+            text = fileText(savePath);
+            if (written.endsWith(u".html"_s)) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+        }
+    }
+    text.replace(QRegularExpression(u"[ \u00a0]+"_s), u" "_s);
+    // The CSV names a quantity in a row of its own, the others in a heading.
+    const QStringList names = written.endsWith(u".csv"_s)
+                                  ? QStringList{u"Величина;D"_s, u"Величина;m"_s}
+                                  : QStringList{u"D, мм"_s, u"m, г"_s};
+    for (const QString &expected : lines + names + QStringList{u"12,34"_s, u"Иванова А."_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_s + text));
+    QVERIFY(!text.contains(u"12,30"_s));
+    QCOMPARE(errors->texts, QStringList());
 }
 
 MIRELO_TEST_MAIN(ExportTest)

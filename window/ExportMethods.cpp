@@ -1,7 +1,8 @@
 // The results out of the window: the sheet of the calculation shown, the context menus, the
-// copy, report, print and chart commands. Every command runs through the error box's guard
-// and first commits the reading being typed, as the window's other commands do: the export
-// then sees the table the user sees, and refuses it when it is not what was calculated.
+// copy, report, print and chart commands. In working mode a work of several quantities is
+// copied, saved and printed whole, from the work itself. Every command runs through the error
+// box's guard and first commits the reading being typed, as the window's other commands do: the
+// export then sees the table the user sees, and refuses it when it is not what was calculated.
 
 #include "window/ExportMethods.h"
 
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -159,6 +161,15 @@ ResultSheet ResultExport::sheet() const {
     return sheet;
 }
 
+std::optional<WorkSheet> ResultExport::workSheet() const {
+    if (!m_form->demoCheck->isChecked())
+        return std::nullopt;
+    const Work work = m_form->CurrentWork();
+    if (work.quantities.size() + work.indirect.size() < 2)
+        return std::nullopt;
+    return WorkSheetOf(work, QDateTime::currentDateTime());
+}
+
 QMenu *ResultExport::createMenu(QWidget *source) const {
     auto *menu = new QMenu(source);
     menu->setObjectName(QStringLiteral("ExportMenu"));
@@ -189,6 +200,13 @@ void ResultExport::CopyRowsExecute() {
 }
 
 void ResultExport::CopyResultsExecute() {
+    if (const std::optional<WorkSheet> work = workSheet()) {
+        auto *data = new QMimeData;
+        data->setText(WorkText(*work));
+        data->setHtml(WorkHtml(*work));
+        QGuiApplication::clipboard()->setMimeData(data);
+        return;
+    }
     const ResultSheet shown = sheet();
     auto *data = new QMimeData;
     data->setText(ResultText(shown));
@@ -220,13 +238,20 @@ QString ResultExport::askPath(const QString &caption, const QString &name, const
 }
 
 void ResultExport::SaveReportExecute() {
-    const ResultSheet shown = sheet();
+    const std::optional<WorkSheet> work = workSheet();
+    const ResultSheet shown = work ? ResultSheet() : sheet();
     QString type;
     const QString path = askPath(QStringLiteral("Сохранить отчёт"),
                                  QStringLiteral("Расчёт погрешности"), ReportFilters, &type);
     if (path.isEmpty())
         return;
-    if (type == u"html")
+    if (work && type == u"html")
+        WriteHtml(*work, path);
+    else if (work && type == u"csv")
+        WriteCsv(*work, path);
+    else if (work)
+        WritePdf(*work, path);
+    else if (type == u"html")
         WriteHtml(shown, path);
     else if (type == u"csv")
         WriteCsv(shown, path);
@@ -235,9 +260,10 @@ void ResultExport::SaveReportExecute() {
 }
 
 void ResultExport::PrintReportExecute() {
-    const ResultSheet shown = sheet();
+    const std::optional<WorkSheet> work = workSheet();
+    const ResultSheet shown = work ? ResultSheet() : sheet();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ReportTitle);
+    printer.setDocName(work ? WorkReportTitle : ReportTitle);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter));
     const bool accepted = printDialog() ? printDialog()(m_form, &printer) : [&] {
@@ -249,16 +275,23 @@ void ResultExport::PrintReportExecute() {
     // Printing to a file is saving a PDF: it goes through the writer that checks every byte
     // and names the file and the reason when it cannot be written.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        WritePdf(shown, printer.outputFileName());
+        if (work)
+            WritePdf(*work, printer.outputFileName());
+        else
+            WritePdf(shown, printer.outputFileName());
         return;
     }
     QPainter painter;
     if (!painter.begin(&printer))
         throw EMireloError("Не удалось начать печать: принтер недоступен");
-    PaintReport(
-        shown, painter,
-        QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
-    if (!painter.end())
+    const QRectF page(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    bool printed = true;
+    if (work)
+        printed = PaintWorkReport(*work, painter, printer, page);
+    else
+        PaintReport(shown, painter, page);
+    if (!painter.end() || !printed)
         throw EMireloError("Не удалось напечатать отчёт: принтер не принял страницу");
 }
 

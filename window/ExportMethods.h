@@ -7,11 +7,13 @@
 
 #include "report/ChartSvg.h"
 #include "report/ResultSheet.h"
+#include "report/WorkSheet.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -51,6 +53,10 @@ public:
     // The sheet of the calculation the window shows: ENoResults when there is none,
     // EReadingsChanged when the table has changed since.
     ResultSheet sheet() const;
+    // In working mode with more than one quantity (indirect ones count), the whole work
+    // (TMainForm::CurrentWork) as the copy, the report and the print describe it; none otherwise,
+    // when they describe the calculation shown (sheet()).
+    std::optional<WorkSheet> workSheet() const;
     // The context menu of the result list, the caption or the chart.
     QMenu *createMenu(QWidget *source) const;
 
