@@ -128,7 +128,7 @@ QList<ResultField> IndirectTermFields(const IndirectTerm &t) {
     return {
         textField(Field::Quantity, t.name),
         numberField(Field::TermMean, t.meanText, finiteDouble(t.mean)),
-        numberField(Field::TermError, t.errorText, finiteDouble(t.error)),
+        numberField(Field::QuantityError, t.errorText, finiteDouble(t.error)),
         textField(Field::Derivative, t.derivativeText),
         numberField(Field::Partial, t.partialText, finiteDouble(t.partial)),
         numberField(Field::Term, t.termText, finiteDouble(t.term)),
@@ -169,7 +169,7 @@ QList<ResultField> GivenFields(const QString &value, const QString &error,
                                const RelativeError &relative, const QString &finalLine) {
     return {
         numberField(Field::GivenValue, value, NumberOf(value)),
-        numberField(Field::GivenError, error, NumberOf(error)),
+        numberField(Field::QuantityError, error, NumberOf(error)),
         numberField(Field::RelativePercent, relative.text,
                     relative.defined ? finiteDouble(relative.percent) : std::nullopt),
         textField(Field::Final, finalLine),

@@ -71,9 +71,10 @@ inline const FieldName RelativePercent{QStringLiteral("relative_error_percent"),
                                        QStringLiteral("Относительная погрешность ε")};
 inline const FieldName Final{QStringLiteral("final"), QStringLiteral("Окончательный результат")};
 inline const FieldName Solution{QStringLiteral("solution"), QStringLiteral("Решение")};
-// A given quantity: its value and error as typed.
+// A given quantity: its value and error as typed. QuantityError is also the error of a
+// quantity in a formula.
 inline const FieldName GivenValue{QStringLiteral("value"), QStringLiteral("Значение")};
-inline const FieldName GivenError{QStringLiteral("error"), QStringLiteral("Погрешность Δx")};
+inline const FieldName QuantityError{QStringLiteral("error"), QStringLiteral("Погрешность Δx")};
 // The indirect quantity, with Quantity, Unit, Probability, RelativePercent, Final and Solution.
 inline const FieldName IndirectFormula{QStringLiteral("formula"), QStringLiteral("Формула")};
 inline const FieldName IndirectMean{QStringLiteral("mean"), QStringLiteral("Среднее значение ȳ")};
@@ -83,7 +84,6 @@ inline const FieldName MaximumError{QStringLiteral("maximum_error"),
                                     QStringLiteral("Максимальная погрешность Δy")};
 // One quantity of its formula, with Quantity.
 inline const FieldName TermMean{QStringLiteral("mean"), QStringLiteral("Среднее значение x̄")};
-inline const FieldName TermError{QStringLiteral("error"), QStringLiteral("Погрешность Δx")};
 inline const FieldName Derivative{QStringLiteral("derivative"),
                                   QStringLiteral("Частная производная ∂y/∂x")};
 inline const FieldName Partial{QStringLiteral("partial"), QStringLiteral("Значение производной")};

@@ -79,12 +79,12 @@ QuantityLine givenLine(const Quantity &quantity) {
     try {
         ReadingValue(quantity.value);
     } catch (const std::exception &e) {
-        return stoppedBy(QStringLiteral("Значение: "), e);
+        return stoppedBy(Field::GivenValue.label + QStringLiteral(": "), e);
     }
     try {
         InstrumentErrorOf(quantity.error);
     } catch (const std::exception &e) {
-        return stoppedBy(QStringLiteral("Погрешность: "), e);
+        return stoppedBy(Field::QuantityError.label + QStringLiteral(": "), e);
     }
     try {
         return {true, GivenResultOf(quantity).finalLine};

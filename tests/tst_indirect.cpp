@@ -209,7 +209,7 @@ void IndirectTest::stops_data() {
         << u"m: Значение: '5,2,1' - неверное дробное значение."_s;
     QTest::newRow("a negative given error")
         << workOf({given(u"m"_s, u"5"_s, u"-0,1"_s)}) << u"y = 2*m"_s
-        << u"m: Погрешность: '-0,1' - неверное дробное значение."_s;
+        << u"m: Погрешность Δx: '-0,1' - неверное дробное значение."_s;
     QTest::newRow("the mean divides by zero")
         << ab << u"y = a/b"_s << u"Среднее значение ȳ: Нецелочисленное деление на ноль."_s;
     QTest::newRow("zero by zero") << ab << u"y = b/b^2"_s

@@ -232,7 +232,7 @@ void WorkTest::finalLines_data() {
         << u"Значение: '52,3 г' - неверное дробное значение."_s;
     QTest::newRow("stops: negative error")
         << given(u"m"_s, u"г"_s, u"52,3"_s, u"-0,1"_s) << 0 << false
-        << u"Погрешность: '-0,1' - неверное дробное значение."_s;
+        << u"Погрешность Δx: '-0,1' - неверное дробное значение."_s;
     QTest::newRow("stops: ε beyond the range") << given(u"m"_s, u"г"_s, u"1E-4000"_s, u"1E4000"_s)
                                                << 0 << false << u"Нецелочисленное переполнение."_s;
 }

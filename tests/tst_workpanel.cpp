@@ -306,7 +306,7 @@ void WorkPanelTest::listsTheQuantities() {
     QCOMPARE(rows(), QStringList({"D | мм | " + LineD, "h | мм | " + LineH, "m | г | " + LineM,
                                   "T | с | Нужно от 3 до 10 показаний, получено 2.",
                                   "g |  | Значение: '9,8.1' - неверное дробное значение.",
-                                  "k |  | Погрешность: '-1' - неверное дробное значение."}));
+                                  "k |  | Погрешность Δx: '-1' - неверное дробное значение."}));
     QStringList titles;
     for (int c = 0; c < list()->model()->columnCount(); ++c)
         titles << list()->model()->headerData(c, Qt::Horizontal).toString();
