@@ -2,7 +2,8 @@
 // whole series typed, mode toggles, resizes and help/about presses, as a user makes them
 // (mouse clicks at screen positions, keys to whatever has the focus), with the invariants
 // checked after every event:
-//   - RowCount stays within 2..11; a hidden row keeps its texts and shows them again;
+//   - RowCount stays within 2..11; a hidden row keeps its texts and shows them again, except
+//     that working mode, entered again, shows the readings it was left with (the work's);
 //   - row numbers and headers stay; the result list keeps its title row and six keys;
 //   - every error reaches the error box, captioned "Mirelo", and only from a command that can
 //     fail; none escapes (an escaping exception would end the program);
@@ -177,6 +178,7 @@ struct Shown {
     int probabilityItem = -1;
     QString probabilityText;
     bool helpShown = false;
+    bool working = false;
 
     std::vector<QString> readings() const {
         std::vector<QString> r;
@@ -207,6 +209,7 @@ Shown look(const TMainForm &form) {
     s.probabilityItem = form.Proba->currentIndex();
     s.probabilityText = form.Proba->currentText();
     s.helpShown = form.HelpRed->isVisible();
+    s.working = form.demoCheck->isChecked();
     return s;
 }
 
@@ -306,6 +309,8 @@ private:
     QStringList &errors = recorder.texts;
     QStringList &captions = recorder.captions;
     std::array<std::array<QString, 3>, 11> hidden; // texts of rows beyond RowCount
+    // The readings working mode was last left with, without the empty rows after them.
+    std::vector<QString> workReadings;
     int eventIndex = 0;
     unsigned long long seed = DefaultSeed;
     int verifiedResults = 0, verifiedErrors = 0;
@@ -604,9 +609,20 @@ bool RandomUseTest::check(const Action &action, const Shown &before, const Shown
     if (after.rowCount < 2 || after.rowCount > 11)
         return failWith(QStringLiteral("RowCount is %1").arg(after.rowCount));
 
+    if (before.working && !after.working) {
+        workReadings = before.readings();
+        while (!workReadings.empty() && workReadings.back().isEmpty())
+            workReadings.pop_back();
+    }
+    const bool workShownAgain = !before.working && after.working && !workReadings.empty();
+    const std::vector<QString> shownAgain = after.readings();
+    if (workShownAgain && shownAgain != workReadings)
+        return failWith(QStringLiteral("working mode came back with \"%1\", not the work's \"%2\"")
+                            .arg(QStringList(shownAgain.begin(), shownAgain.end()).join(u' '),
+                                 QStringList(workReadings.begin(), workReadings.end()).join(u' ')));
     // Texts of hidden rows: kept while hidden, shown again as they were.
     for (int row = 1; row < 11; ++row) {
-        const bool wasHidden = row >= before.rowCount;
+        const bool wasHidden = row >= before.rowCount && !(workShownAgain && row < after.rowCount);
         const bool isHidden = row >= after.rowCount;
         const auto &cells = after.cells[std::size_t(row)];
         if (wasHidden && cells != hidden[std::size_t(row)])

@@ -109,6 +109,8 @@ private slots:
     void switchingKeepsTheReadingBeingTyped_data();
     void switchingKeepsTheReadingBeingTyped();
     void readingsOfTwoQuantitiesStayApart();
+    void demoModeKeepsTheWork_data();
+    void demoModeKeepsTheWork();
     void newQuantityIsMeasuredUnderAFreeName();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -417,6 +419,38 @@ void WorkPanelTest::readingsOfTwoQuantitiesStayApart() {
     QCOMPARE(form->DatGrid->Cells(1, 4), QString());
     QCOMPARE(rows(), QStringList({"x |  | x = (6,5 ± 1,5);  ε = 23 %;  p = 0,90",
                                   "x2 |  | x2 = (2,20 ± 0,17);  ε = 7,7 %;  p = 0,90"}));
+}
+
+void WorkPanelTest::demoModeKeepsTheWork_data() {
+    QTest::addColumn<bool>("editorOpen");
+    QTest::newRow("committed reading") << false;
+    QTest::newRow("reading still typed") << true;
+}
+
+// A look at the demonstration and back loses nothing typed, and is no change of the work.
+void WorkPanelTest::demoModeKeepsTheWork() {
+    QFETCH(bool, editorOpen);
+    form->setWork(cylinder());
+    form->DatGrid->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Return);
+    type("12,4");
+    if (!editorOpen)
+        QTest::keyClick(focused(), Qt::Key_Return);
+    QSignalSpy changes(form.get(), &TMainForm::workChanged);
+    QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    QVERIFY(!form->demoCheck->isChecked());
+    QVERIFY(QRegularExpression(QStringLiteral("^10[0-9],0$"))
+                .match(form->DatGrid->Cells(1, 1))
+                .hasMatch());
+    const qsizetype afterCommit = changes.size();
+    QTest::mouseClick(form->demoCheck, Qt::LeftButton);
+    QVERIFY(form->demoCheck->isChecked());
+    QCOMPARE(changes.size(), afterCommit);
+    QCOMPARE(form->DatGrid->RowCount(), 7);
+    QCOMPARE(form->DatGrid->Cells(1, 1), QStringLiteral("12,31"));
+    QCOMPARE(form->DatGrid->Cells(1, 6), QStringLiteral("12,4"));
+    QCOMPARE(form->CurrentWork().quantities.at(0).readings,
+             QStringList({"12,31", "12,35", "12,29", "12,33", "12,30", "12,4"}));
 }
 
 void WorkPanelTest::newQuantityIsMeasuredUnderAFreeName() {

@@ -60,6 +60,8 @@ void TMainForm::bbUpdateClick(QObject *) {
 }
 
 void TMainForm::demoCheckClick(QObject *Sender) {
+    if (!demoCheck->isChecked())
+        tableModeChanging(false);
     bbUpdateClick(Sender);
     if (demoCheck->isChecked()) {
         demoCheck->setText(QStringLiteral("Рабочий режим"));
@@ -69,6 +71,7 @@ void TMainForm::demoCheckClick(QObject *Sender) {
         DatGrid->setRowCount(GridStore::MinRows);
         DatGrid->setRow(DatGrid->RowCount() - 1);
         DatGrid->setFocus();
+        tableModeChanging(true);
     } else {
         demoCheck->setText(QStringLiteral("Деморежим"));
         // Still with the working mode's rows: those get new readings once more.

@@ -223,9 +223,13 @@ private:
     // Puts the table's readings (in working mode) and «Итог»'s inputs into the current
     // quantity, and the probability, student and group into the work.
     void storeCurrentQuantity();
-    // Shows the current quantity in the table and «Итог».
-    void showCurrentQuantity();
+    // Shows the current quantity in the table and «Итог». The rows below its readings are
+    // emptied, or with `keepHiddenRows` keep their texts as hidden rows always do.
+    void showCurrentQuantity(bool keepHiddenRows = false);
     void connectWorkSignals();
+    // Keeps the work whole across a change of the table's mode: leaving working mode stores
+    // the table's readings, entering it shows the current quantity's.
+    void tableModeChanging(bool working);
     // Refills both series: the deviations, and the zero line under them.
     void plotDeviations(const QList<double> &deviations);
 
@@ -238,6 +242,8 @@ private:
     qsizetype m_currentQuantity = -1;
     // Set while the window itself fills the table and the fields, which is no user's change.
     bool m_showingWork = false;
+    // The table shows the current quantity's readings (working mode), not demonstration ones.
+    bool m_tableHoldsWork = false;
     bool m_keepInsidePending = false;
     // The table's working-mode hint while a tip of why it takes no readings replaces it.
     QString m_tableHint;

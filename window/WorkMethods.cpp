@@ -39,7 +39,7 @@ void TMainForm::storeCurrentQuantity() {
     if (q.kind != Quantity::Measured)
         return;
     q.instrument = in.instrument;
-    if (!demoCheck->isChecked())
+    if (!m_tableHoldsWork)
         return;
     q.readings = readingTexts();
     // The empty row that Enter leaves for the next reading holds none yet.
@@ -60,7 +60,7 @@ void TMainForm::setWork(const Work &work) {
     m_showingWork = wasShowing;
 }
 
-void TMainForm::showCurrentQuantity() {
+void TMainForm::showCurrentQuantity(bool keepHiddenRows) {
     const bool wasShowing = std::exchange(m_showingWork, true);
     DatGrid->cancelEdit();
     LabInputs in;
@@ -80,11 +80,32 @@ void TMainForm::showCurrentQuantity() {
     bbUpdateClick(this);
     const int rows = std::clamp(static_cast<int>(readings.size()) + 1, int(GridStore::MinRows),
                                 int(GridStore::MaxRows));
-    for (int r = 1; r < GridStore::MaxRows; ++r)
+    const int last = keepHiddenRows ? rows - 1 : GridStore::MaxRows - 1;
+    for (int r = 1; r <= last; ++r)
         DatGrid->setCells(1, r, r <= readings.size() ? readings.at(r - 1) : QString());
     DatGrid->setRowCount(rows);
     DatGrid->setRow(rows - 1);
     fitTableToCurrentQuantity();
+    m_showingWork = wasShowing;
+}
+
+void TMainForm::tableModeChanging(bool working) {
+    const bool wasShowing = std::exchange(m_showingWork, true);
+    if (working) {
+        // The quantity's own readings come back; a quantity with none yet takes what the
+        // table shows, as the window always did.
+        m_tableHoldsWork = true;
+        const bool hasReadings = m_currentQuantity >= 0 &&
+                                 m_currentQuantity < m_work.quantities.size() &&
+                                 !m_work.quantities.at(m_currentQuantity).readings.isEmpty();
+        if (hasReadings)
+            showCurrentQuantity(true);
+    } else if (m_tableHoldsWork) {
+        // Everything typed, the committed edit included, is kept before the demonstration
+        // readings take the table.
+        storeCurrentQuantity();
+        m_tableHoldsWork = false;
+    }
     m_showingWork = wasShowing;
 }
 
@@ -96,11 +117,11 @@ void TMainForm::connectWorkSignals() {
     GridStore *store = DatGrid->store();
     // The readings' column only: the deviations beside them are the calculation's.
     const auto readingsChanged = [this, changed](const QModelIndex &from, const QModelIndex &to) {
-        if (demoCheck->isChecked() && from.column() <= 1 && to.column() >= 1)
+        if (m_tableHoldsWork && from.column() <= 1 && to.column() >= 1)
             changed();
     };
     const auto rowsChanged = [this, changed] {
-        if (demoCheck->isChecked())
+        if (m_tableHoldsWork)
             changed();
     };
     connect(store, &QAbstractItemModel::dataChanged, this, readingsChanged);
