@@ -14,6 +14,7 @@
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
 #include "window/ItogPanel.h"
+#include "window/WorkFileMethods.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -176,6 +177,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     keepCommandsInside();
     connectHandlers();
     Export = new ResultExport(this);
+    Files = new WorkFiles(this);
     FormCreate(this);
 }
 

@@ -9,6 +9,7 @@
 //   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WorkMethods.cpp         the lab work the window edits: its current quantity in the table
+//   WorkFileMethods.cpp     the work's file: new, open, save, the question (class WorkFiles)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include "calc/ResultWriter.h"
@@ -35,6 +36,7 @@ class LinkLabel;
 class MeasurementGrid;
 class ResultExport;
 class ValueList;
+class WorkFiles;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -91,6 +93,8 @@ public:
     QAction *Itog = nullptr;
     // Copy, report, print and the chart's picture (ExportMethods.cpp).
     ResultExport *Export = nullptr;
+    // New, open, save and save as, the title and the recent works (WorkFileMethods.cpp).
+    WorkFiles *Files = nullptr;
 
     // The current Student coefficient.
     double FStydent = 0.0;
@@ -151,6 +155,11 @@ public:
     // The index of the quantity the table and «Итог» edit, or -1 when the work has none.
     qsizetype currentQuantity() const { return m_currentQuantity; }
 
+    // Opens the work at `path` in place of the open one, asking first about unsaved changes;
+    // false when the user cancelled or the file could not be read (the error box says why,
+    // and the open work stays as it was).
+    bool openWork(const QString &path);
+
     // Renders the window to a PNG file (for `make run` without a display); throws EWriteError
     // when the file cannot be written, leaving an old file as it was.
     void saveSnapshot(const QString &path);
@@ -158,10 +167,14 @@ public:
 signals:
     // The user changed the work: a reading, a row, a field of «Итог», the probability.
     void workChanged();
+    // The window really closes: the question about unsaved changes, if any, allowed it.
+    void workClosed();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Asks about unsaved changes first; "Отмена" keeps the window open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createTopBar();
