@@ -257,8 +257,9 @@ void ExportTest::contextMenus_data() {
     QTest::addColumn<QStringList>("items");
     const QStringList common{u"Копировать результаты\tCtrl+Shift+C"_s,
                              u"Сохранить отчёт…\tCtrl+E"_s, u"Печать…\tCtrl+P"_s};
-    // «Итог…» and then the work's own commands close every menu.
-    const QStringList closing{u"Итог…\tF6"_s, u"Создать\tCtrl+N"_s, u"Открыть…\tCtrl+O"_s,
+    // The panels, then the work's own commands close every menu.
+    const QStringList closing{u"Итог…\tF6"_s,         u"Работа…\tF7"_s,
+                              u"Создать\tCtrl+N"_s,   u"Открыть…\tCtrl+O"_s,
                               u"Сохранить\tCtrl+S"_s, u"Сохранить как…\tCtrl+Shift+S"_s};
     QTest::newRow("result list: its rows first")
         << u"ResList"_s << QStringList{u"Копировать строки\tCtrl+C"_s} + common + closing;

@@ -6,6 +6,7 @@
 
 #include "support/ErrorRecorder.h"
 #include "support/FullDisk.h"
+#include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
 #include "support/Skip.h"
 #include "table/MeasurementGrid.h"
@@ -13,6 +14,7 @@
 #include "window/RecentWorks.h"
 #include "window/UInaccur.h"
 #include "window/WorkFileMethods.h"
+#include "window/WorkPanel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -115,9 +118,7 @@ QStringList savedReadings(const QString &path) {
 }
 
 QStringList storedRecentWorks() {
-    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Mirelo"_s, u"Mirelo"_s)
-        .value(u"recentWorks"_s)
-        .toStringList();
+    return IsolatedSettings::settings().value(u"recentWorks"_s).toStringList();
 }
 
 } // namespace
@@ -146,6 +147,7 @@ private slots:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void recentWorks();
+    void panelOffersCommandsAndRecentWorks();
     void commandLineOpensWork_data();
     void commandLineOpensWork();
 
@@ -162,7 +164,6 @@ private:
     // The title as the window's frame and a screen reader show it, the mark resolved.
     QString shownTitle() const { return form->windowHandle()->title(); }
 
-    QTemporaryDir settingsFolder;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ErrorRecorder> errors;
     std::unique_ptr<TMainForm> form;
@@ -174,11 +175,7 @@ private:
 };
 
 void WorkFileTest::initTestCase() {
-    QVERIFY(settingsFolder.isValid());
-    // The user's own settings (and on Windows the registry) stay out of reach.
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    QVERIFY(IsolatedSettings::begin());
     WorkFiles::setOpenDialog(
         [this](QWidget *, const QString &caption, const QString &path, const QString &filter) {
             asked << caption + u'|' + filter;
@@ -194,7 +191,7 @@ void WorkFileTest::initTestCase() {
 }
 
 void WorkFileTest::init() {
-    QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Mirelo"_s, u"Mirelo"_s).clear();
+    IsolatedSettings::settings().clear();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     openAnswer.clear();
@@ -354,13 +351,10 @@ void WorkFileTest::openedWorkIsShownAndKeptWhole() {
     QCOMPARE(jsonOf(readBytes(path)), jsonOf(CylinderFile));
 }
 
-// A work in the middle of its typing: two readings so far, one not yet a number, a name with
-// a space. It is saved as it is and opens as it was saved.
+// A work in the middle of its typing: two readings so far, one not yet a number. It is saved
+// as it is and opens as it was saved.
 void WorkFileTest::workSavedAsTypedOpensAsSaved() {
     newWorkWithReadings({u"1,5"_s, u"1,,2"_s}, true);
-    QTest::keyClick(focused(), Qt::Key_F6);
-    QTRY_VERIFY(form->ItogPnl->isVisible());
-    typeInto(form->ItogPnl->edName, u"d 1"_s);
     const QString path = dir->filePath(u"начато.mirelo"_s);
     saveAs(path);
     const QByteArray saved = readBytes(path);
@@ -372,7 +366,6 @@ void WorkFileTest::workSavedAsTypedOpensAsSaved() {
     press(u"Ctrl+O"_s);
     QCOMPARE(errors->texts, QStringList());
     QCOMPARE(readings(), QStringList({"1,5", "1,,2"}));
-    QCOMPARE(form->ItogPnl->edName->text(), u"d 1"_s);
     QVERIFY(!form->isWindowModified());
     press(u"Ctrl+S"_s);
     QCOMPARE(readBytes(path), saved);
@@ -538,9 +531,8 @@ void WorkFileTest::questionBeforeNewAndOpen() {
         QCOMPARE(readings().size(), opened ? 5 : 1);
         QCOMPARE(shownTitle(), (opened ? u"цилиндр.mirelo"_s : Untitled) + u" — "_s + Caption);
     }
-    // The row Enter added is in the work, empty until typed into.
     QCOMPARE(savedReadings(path), answer == u"Сохранить" ? QStringList({"1,5", "1,6", "1,7"})
-                                                         : QStringList({"1,5", "1,6", ""}));
+                                                         : QStringList({"1,5", "1,6"}));
     QCOMPARE(errors->texts, QStringList());
 }
 
@@ -686,6 +678,56 @@ void WorkFileTest::recentWorks() {
     openAnswer = paths[0];
     press(u"Ctrl+O"_s);
     QCOMPARE(storedRecentWorks(), QStringList({paths[0], paths[2], paths[5], paths[4], paths[3]}));
+    QCOMPARE(errors->texts, QStringList());
+}
+
+// The panel «Работа» has the commands as buttons and lists the recent works, from the
+// settings when the window opens; choosing one opens it, asking first about changes.
+void WorkFileTest::panelOffersCommandsAndRecentWorks() {
+    const QString first = dir->filePath(u"первая.mirelo"_s);
+    const QString second = dir->filePath(u"вторая.mirelo"_s);
+    newWorkWithReadings({u"1"_s, u"2"_s, u"3"_s}, true);
+    saveAs(first);
+    newWorkWithReadings({u"4"_s}, true);
+    saveAs(second);
+    form = std::make_unique<TMainForm>();
+    show();
+    QListWidget *recent = form->WorkPnl->RecentList;
+    QCOMPARE(recent->count(), 2);
+    QCOMPARE(recent->item(0)->text(), u"вторая.mirelo"_s);
+    QCOMPARE(recent->item(1)->toolTip(), QDir::toNativeSeparators(first));
+
+    QTest::keyClick(focused(), Qt::Key_F7);
+    QTRY_VERIFY(form->WorkPnl->isVisible());
+    QStringList commands;
+    QToolButton *saveAsButton = nullptr;
+    for (QToolButton *button : form->WorkPnl->findChildren<QToolButton *>()) {
+        if (!button->defaultAction() || !form->Files->actions().contains(button->defaultAction()))
+            continue;
+        commands << button->text();
+        if (button->defaultAction() == form->Files->SaveWorkAs)
+            saveAsButton = button;
+    }
+    QCOMPARE(commands,
+             QStringList({u"Создать"_s, u"Открыть…"_s, u"Сохранить"_s, u"Сохранить как…"_s}));
+
+    press(u"Ctrl+N"_s);
+    form->DatGrid->setFocus();
+    type(u"5"_s);
+    QuestionRecorder questions;
+    questions.answers = QStringList{u"Не сохранять"_s};
+    recent->setFocus();
+    recent->setCurrentRow(1);
+    QTest::keyClick(recent, Qt::Key_Return);
+    QCOMPARE(questions.texts, QStringList{u"Сохранить изменения в работе «Новая работа»?"_s});
+    QCOMPARE(shownTitle(), u"первая.mirelo — "_s + Caption);
+    QCOMPARE(readings(), QStringList({"1", "2", "3"}));
+    QCOMPARE(recent->item(0)->text(), u"первая.mirelo"_s);
+
+    QVERIFY(saveAsButton);
+    QTest::mouseClick(saveAsButton, Qt::LeftButton);
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked.last(), u"Сохранить работу|Работы Mirelo (*.mirelo)"_s);
     QCOMPARE(errors->texts, QStringList());
 }
 

@@ -174,6 +174,7 @@ QMenu *ResultExport::createMenu(QWidget *source) const {
     }
     menu->addSeparator();
     menu->addAction(m_form->Itog);
+    menu->addAction(m_form->WorkAction);
     menu->addSeparator();
     menu->addActions(m_form->Files->actions());
     return menu;

@@ -13,6 +13,7 @@
 #include "widgets/QuestionBox.h"
 #include "window/RecentWorks.h"
 #include "window/UInaccur.h"
+#include "window/WorkPanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -87,6 +88,11 @@ WorkFiles::WorkFiles(TMainForm *form)
         action(QStringLiteral("Сохранить как…"), "SaveWorkAs",
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &WorkFiles::SaveWorkAsExecute);
     m_form->addActions(actions());
+    for (QAction *command : actions())
+        m_form->WorkPnl->addCommand(command);
+    m_form->WorkPnl->setRecentWorks(RecentWorks::list());
+    connect(this, &WorkFiles::recentWorksChanged, m_form->WorkPnl, &WorkPanel::setRecentWorks);
+    connect(m_form->WorkPnl, &WorkPanel::recentWorkChosen, m_form, &TMainForm::openWork);
     connect(m_form, &TMainForm::workChanged, this, [this] { m_form->setWindowModified(true); });
     updateTitle();
 }
