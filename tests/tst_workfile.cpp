@@ -4,6 +4,7 @@
 // before unsaved changes are dropped, with each answer; saves that fail; damaged files; the
 // recent works in the settings; and `mirelo FILE.mirelo` as a process.
 
+#include "calc/WorkFile.h"
 #include "support/ErrorRecorder.h"
 #include "support/FullDisk.h"
 #include "support/IsolatedSettings.h"
@@ -147,6 +148,7 @@ private slots:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void recentWorks();
+    void restoredWorkKeepsItsFileAndMark();
     void panelOffersCommandsAndRecentWorks();
     void commandLineOpensWork_data();
     void commandLineOpensWork();
@@ -678,6 +680,26 @@ void WorkFileTest::recentWorks() {
     openAnswer = paths[0];
     press(u"Ctrl+O"_s);
     QCOMPARE(storedRecentWorks(), QStringList({paths[0], paths[2], paths[5], paths[4], paths[3]}));
+    QCOMPARE(errors->texts, QStringList());
+}
+
+// A work brought back from a recovery file goes on as it was: its file named, its changes
+// marked, Ctrl+S saving there without a dialog.
+void WorkFileTest::restoredWorkKeepsItsFileAndMark() {
+    const QString path = dir->filePath(u"цилиндр.mirelo"_s);
+    Work work = WorkFromJson(CylinderFile, path);
+    work.quantities[0].readings << u"12,34"_s;
+    form->Files->restore(work, path, true);
+    QCOMPARE(shownTitle(), u"цилиндр.mirelo* — "_s + Caption);
+    QCOMPARE(readings().size(), 6);
+    QCOMPARE(storedRecentWorks(), QStringList());
+    press(u"Ctrl+S"_s);
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(savedReadings(path).size(), 6);
+    QCOMPARE(shownTitle(), u"цилиндр.mirelo — "_s + Caption);
+
+    form->Files->restore(work, QString(), false);
+    QCOMPARE(shownTitle(), Untitled + u" — "_s + Caption);
     QCOMPARE(errors->texts, QStringList());
 }
 

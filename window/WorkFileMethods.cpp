@@ -159,6 +159,13 @@ void WorkFiles::load(const QString &path) {
     setSaved(path);
 }
 
+void WorkFiles::restore(const Work &work, const QString &path, bool modified) {
+    m_form->setWork(work);
+    m_path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    m_form->setWindowModified(modified);
+    updateTitle();
+}
+
 bool WorkFiles::mayDropWork() {
     // A reading still being typed is a change too.
     m_form->DatGrid->submitEdit();

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+struct Work;
 class QWidget;
 class TMainForm;
 
@@ -48,12 +49,16 @@ public:
     bool OpenWorkExecute();
     bool SaveWorkExecute();
     bool SaveWorkAsExecute();
-    // Opens the work at `path` in place of the open one: a file that cannot be read is
-    // shown in the error box and changes nothing; then unsaved changes are asked about.
+    // Opens the work at `path` in place of the open one, asking first about unsaved changes;
+    // a file that cannot be read is shown in the error box and changes nothing.
     bool open(const QString &path);
     // Reads the work at `path` and makes it the open one, asking nothing. Throws
     // EWorkFileError, the open work unchanged.
     void load(const QString &path);
+    // Puts `work` into the window as a work kept elsewhere (a recovery file) brings it back:
+    // its file `path` (empty: none yet), and marked modified or not. Asks nothing, and the
+    // recent works stay as they are.
+    void restore(const Work &work, const QString &path, bool modified);
     // With unsaved changes asks whether to save them: true when they are saved or dropped,
     // false when the user cancelled or the save failed.
     bool mayDropWork();
