@@ -761,6 +761,8 @@ void WorkFileTest::commandLineOpensWork_data() {
     QTest::newRow("the window opens the work") << u"цилиндр.mirelo"_s << false << -1 << QString();
     QTest::newRow("the picture of the window with the work")
         << u"цилиндр.mirelo"_s << true << 0 << QString();
+    QTest::newRow("the picture with a work that stops its calculation: the reason on stderr")
+        << u"начато.mirelo"_s << true << 0 << u"'12,3.0' - неверное дробное значение.\n"_s;
     QTest::newRow("the picture with a damaged work: its message instead")
         << u"сломан.mirelo"_s << true << 1
         << u"Не удалось прочитать работу «%1»: это не работа Mirelo: в файле не объект JSON.\n"_s;
@@ -779,6 +781,8 @@ void WorkFileTest::commandLineOpensWork() {
     QFETCH(QString, err);
     QVERIFY(writeFile(dir->filePath(u"цилиндр.mirelo"_s), CylinderFile));
     QVERIFY(writeFile(dir->filePath(u"сломан.mirelo"_s), "[]"));
+    QVERIFY(writeFile(dir->filePath(u"начато.mirelo"_s),
+                      QByteArray(CylinderFile).replace(R"("12,30")", R"("12,3.0")")));
     const QString picture = dir->filePath(u"окно.png"_s);
     const QString config = dir->filePath(u"config"_s);
     QTemporaryDir runtime;
@@ -811,7 +815,7 @@ void WorkFileTest::commandLineOpensWork() {
     }
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
-             err.isEmpty() ? err : err.arg(file));
+             err.contains(u"%1") ? err.arg(file) : err);
     QCOMPARE(program.exitCode(), exitCode);
     QCOMPARE(QFileInfo(picture).size() > 0, exitCode == 0);
     QCOMPARE(recent(), exitCode == 0 ? opened : QStringList());

@@ -43,13 +43,16 @@ QString workFileArgument(const QStringList &arguments) {
 // demonstration readings, or on the work given with it.
 int saveSnapshot(TMainForm &MainForm, const QString &path, const QString &work) {
     if (!work.isEmpty()) {
-        // No one is there to close an error box.
         try {
             MainForm.Files->load(work);
         } catch (const std::exception &e) {
             complain(WithFullStop(MessageOf(e)));
             return 1;
         }
+        // No one is there to close an error box: what stops the work's calculation is said
+        // on standard error, and the picture shows the window as it is then.
+        ErrorBox::setPresenter(
+            [](QWidget *, const QString &, const QString &text) { complain(text); });
     }
     MainForm.show();
     QApplication::processEvents();
