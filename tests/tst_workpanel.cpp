@@ -657,14 +657,15 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
     openPanel();
     click(save);
     QCOMPARE(saved.count(), 1);
-    // Tab reaches the command after the panel's own, and the recent works after it.
+    // Tab reaches the command after the panel's own and the window's four file commands, and
+    // the recent works after it.
     QToolButton *saveButton = nullptr;
     for (auto *button : panel()->findChildren<QToolButton *>())
         if (button->defaultAction() == save)
             saveButton = button;
     QVERIFY(saveButton);
     list()->setFocus();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 8; ++i)
         QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(focused(), saveButton);
     QTest::keyClick(focused(), Qt::Key_Tab);
