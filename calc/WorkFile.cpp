@@ -165,8 +165,10 @@ QString parseErrorText(QJsonParseError::ParseError error) {
 // One object of the file, with the words that say where it is in the messages.
 class Fields {
 public:
-    Fields(const QJsonObject &object, QString where, const QString &fileName)
-        : m_object(object), m_where(std::move(where)), m_fileName(fileName) {}
+    Fields(const QJsonObject &object, QString where, const QString &fileName, WorkReading reading)
+        : m_object(object), m_where(std::move(where)), m_fileName(fileName), m_reading(reading) {}
+
+    WorkReading reading() const { return m_reading; }
 
     bool has(const char *key) const { return m_object.contains(QLatin1StringView(key)); }
 
@@ -201,9 +203,12 @@ public:
         return v.toObject();
     }
 
-    // `rule` applied to `text`; its error becomes this file's, after `label`.
+    // `rule` applied to `text` when reading strictly; its error becomes this file's, after
+    // `label`.
     template <typename Rule>
     void check(const QString &label, const QString &text, Rule rule) const {
+        if (m_reading != WorkReading::Strict)
+            return;
         try {
             rule(text);
         } catch (const std::exception &e) {
@@ -215,6 +220,7 @@ private:
     QJsonObject m_object;
     QString m_where;
     const QString &m_fileName;
+    WorkReading m_reading;
 };
 
 void readNumber(const QString &text) {
@@ -228,7 +234,8 @@ void readError(const QString &text) {
 InstrumentInput instrumentOf(const Fields &quantity, const QString &where,
                              const QString &fileName) {
     const Fields fields(quantity.object("instrument"),
-                        where + QStringLiteral("в поле «instrument» "), fileName);
+                        where + QStringLiteral("в поле «instrument» "), fileName,
+                        quantity.reading());
     InstrumentInput input;
     const bool direct = fields.has("error");
     if (direct && (fields.has("class") || fields.has("limit")))
@@ -251,7 +258,9 @@ InstrumentInput instrumentOf(const Fields &quantity, const QString &where,
 
 QStringList readingsOf(const Fields &fields) {
     const QJsonArray list = fields.list("readings");
-    if (list.size() < MinReadings || list.size() > MaxReadings)
+    // As typed, a quantity may have fewer readings so far, never more than the table holds.
+    const bool tooFew = fields.reading() == WorkReading::Strict && list.size() < MinReadings;
+    if (tooFew || list.size() > MaxReadings)
         fields.fail(lowerFirst(ReadingCountMessage(list.size())));
     QStringList readings;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -264,23 +273,26 @@ QStringList readingsOf(const Fields &fields) {
 }
 
 Quantity quantityOf(const QJsonValue &value, qsizetype index, const Work &work,
-                    const QString &fileName) {
+                    const QString &fileName, WorkReading reading) {
     const QString numbered = QStringLiteral("величина № %1: ").arg(index + 1);
     if (!value.isObject())
         throw EWorkFileError(fileName, numbered + QStringLiteral("должна быть объектом"));
-    const Fields unnamed(value.toObject(), numbered, fileName);
+    const Fields unnamed(value.toObject(), numbered, fileName, reading);
     Quantity q;
     q.name = unnamed.text("name");
-    if (!IsQuantityName(q.name))
-        unnamed.fail(QStringLiteral("имя «%1» не годится: в имени буквы, цифры и «_», и "
-                                    "начинается оно не с цифры")
-                         .arg(ShownReading(q.name)));
-    if (const qsizetype first = work.indexOf(q.name); first >= 0)
-        unnamed.fail(
-            QStringLiteral("имя «%1» уже есть у величины № %2").arg(q.name).arg(first + 1));
+    // As typed, a name is kept while it is being changed: not yet valid, or taken.
+    if (reading == WorkReading::Strict) {
+        if (!IsQuantityName(q.name))
+            unnamed.fail(QStringLiteral("имя «%1» не годится: в имени буквы, цифры и «_», и "
+                                        "начинается оно не с цифры")
+                             .arg(ShownReading(q.name)));
+        if (const qsizetype first = work.indexOf(q.name); first >= 0)
+            unnamed.fail(
+                QStringLiteral("имя «%1» уже есть у величины № %2").arg(q.name).arg(first + 1));
+    }
 
     const QString where = QStringLiteral("величина «%1»: ").arg(q.name);
-    const Fields fields(value.toObject(), where, fileName);
+    const Fields fields(value.toObject(), where, fileName, reading);
     q.unit = fields.text("unit");
     const bool measured = fields.has("readings") || fields.has("instrument");
     const bool given = fields.has("value") || fields.has("error");
@@ -304,11 +316,12 @@ Quantity quantityOf(const QJsonValue &value, qsizetype index, const Work &work,
     return q;
 }
 
-IndirectQuantity indirectOf(const QJsonValue &value, qsizetype index, const QString &fileName) {
+IndirectQuantity indirectOf(const QJsonValue &value, qsizetype index, const QString &fileName,
+                            WorkReading reading) {
     const QString where = QStringLiteral("косвенная величина № %1: ").arg(index + 1);
     if (!value.isObject())
         throw EWorkFileError(fileName, where + QStringLiteral("должна быть объектом"));
-    const Fields fields(value.toObject(), where, fileName);
+    const Fields fields(value.toObject(), where, fileName, reading);
     return {fields.text("formula"), fields.text("unit")};
 }
 
@@ -377,8 +390,8 @@ QByteArray WorkToJson(const Work &work) {
     return "{\n    " + members.join(",\n    ") + "\n}\n";
 }
 
-Work WorkFromJson(const QByteArray &bytes, const QString &fileName) {
-    const Fields top(documentOf(bytes, fileName), QString(), fileName);
+Work WorkFromJson(const QByteArray &bytes, const QString &fileName, WorkReading reading) {
+    const Fields top(documentOf(bytes, fileName), QString(), fileName, reading);
     if (!top.has("format"))
         top.fail(QStringLiteral("это не работа Mirelo: нет поля «format»"));
     if (top.value("format").toString() != WorkFileFormat)
@@ -409,14 +422,14 @@ Work WorkFromJson(const QByteArray &bytes, const QString &fileName) {
                           ProbabilityTexts().back()));
     const QJsonArray quantities = top.list("quantities");
     for (qsizetype i = 0; i < quantities.size(); ++i)
-        work.quantities << quantityOf(quantities.at(i), i, work, fileName);
+        work.quantities << quantityOf(quantities.at(i), i, work, fileName, reading);
     const QJsonArray indirect = top.list("indirect");
     for (qsizetype i = 0; i < indirect.size(); ++i)
-        work.indirect << indirectOf(indirect.at(i), i, fileName);
+        work.indirect << indirectOf(indirect.at(i), i, fileName, reading);
     return work;
 }
 
-Work ReadWorkFile(const QString &path) {
+Work ReadWorkFile(const QString &path, WorkReading reading) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
@@ -424,5 +437,5 @@ Work ReadWorkFile(const QString &path) {
     const QByteArray bytes = file.read(MaxWorkFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw EWorkFileError(shown, readFailure(path, file.errorString()));
-    return WorkFromJson(bytes, shown);
+    return WorkFromJson(bytes, shown, reading);
 }

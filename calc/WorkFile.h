@@ -10,10 +10,10 @@
 //                   {"name": "m", "unit": "г", "value": "52,3", "error": "0,1"}],
 //    "indirect": [{"formula": "ρ = 4*m/(π*D^2*h)", "unit": "г/мм³"}]}
 //
-// "instrument" is absent when none is given. Reading is strict: every key of the form must be
-// there with its type (keys beyond the form are ignored), every text must pass the rule it
-// has when typed, and anything else is refused with EWorkFileError, the reader returning a
-// new work or nothing.
+// "instrument" is absent when none is given. Every key of the form must be there with its type
+// (keys beyond the form are ignored), and anything else is refused with EWorkFileError, the
+// reader returning a new work or nothing. Strict reading also puts every text through the
+// rule it has when typed; reading as typed keeps the texts as they are.
 
 #include "calc/Errors.h"
 #include "calc/Work.h"
@@ -33,14 +33,26 @@ public:
     EWorkFileError(const QString &fileName, const QString &reason);
 };
 
+enum class WorkReading {
+    // A finished work: unique names a formula can use, 3 to 10 readings that read as numbers,
+    // instrument inputs, values and errors that read.
+    Strict,
+    // What the window saves: a work in the middle of its typing (two readings so far, a
+    // reading still "12,", a name being changed) is kept as typed, and what stops a quantity
+    // is said in its place (QuantityFinalLine). Only what no window writes is refused: the
+    // form's keys and types, a probability not in the list, more than 10 readings.
+    AsTyped
+};
+
 // The file's bytes, one quantity a line. Writes the work as it is: a text that would not
 // pass reading is written all the same, so that nothing typed is lost.
 QByteArray WorkToJson(const Work &work);
 
 // The work in `bytes`, or EWorkFileError naming `fileName` (as the message is to show it)
 // and what is wrong; for bad JSON its line and column.
-Work WorkFromJson(const QByteArray &bytes, const QString &fileName);
+Work WorkFromJson(const QByteArray &bytes, const QString &fileName,
+                  WorkReading reading = WorkReading::Strict);
 
 // Reads at most MaxWorkFileSize + 1 bytes of the file at `path` and refuses a larger one.
 // The message names the path with the system's separators.
-Work ReadWorkFile(const QString &path);
+Work ReadWorkFile(const QString &path, WorkReading reading = WorkReading::Strict);

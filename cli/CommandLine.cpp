@@ -261,7 +261,8 @@ int calculate(const QString &probabilityText, const QString &format, const QStri
 }
 
 // Every work file in turn: a damaged one is told on standard error and the others are still
-// printed; the run then fails.
+// printed; the run then fails. A work is read as the window saved it, so a quantity it could
+// not compute yet gets its reason in its place, as in the window.
 int calculateWorks(const QString &format, const QStringList &paths) {
     WorkListOutput output(format, paths.size());
     if (print(output.begin()) != Success)
@@ -270,7 +271,7 @@ int calculateWorks(const QString &format, const QStringList &paths) {
     for (const QString &path : paths) {
         Work work;
         try {
-            work = ReadWorkFile(path);
+            work = ReadWorkFile(path, WorkReading::AsTyped);
         } catch (const std::exception &e) {
             fail(Failure, WithFullStop(ShownMessage(e)));
             damaged = true;
@@ -517,11 +518,18 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         }
         return calculate(parser.value(probability), formatName, parser.positionalArguments(), lab);
     }
+    // One work file alone is for the window to open.
+    const QStringList positional = parser.positionalArguments();
+    const bool workToOpen = positional.size() == 1 && IsWorkFileArgument(positional.first());
     if (parser.isSet(probability) || parser.isSet(format) || parser.isSet(instrument) ||
         parser.isSet(accuracyClass) || parser.isSet(limit) || parser.isSet(name) ||
-        parser.isSet(unit) || !parser.positionalArguments().isEmpty())
+        parser.isSet(unit) || (!positional.isEmpty() && !workToOpen)) {
+        if (HasWorkFiles(positional) && positional.size() > 1)
+            return fail(UsageError, QStringLiteral("Окно открывает одну работу; несколько "
+                                                   "работ рассчитывает --calc."));
         return fail(UsageError, QStringLiteral("Показания и параметры расчёта действуют только "
                                                "вместе с --calc."));
+    }
     // The window looks for the file in the argument after "--snapshot" itself.
     if (parser.isSet(snapshot) && !QCoreApplication::arguments().contains(u"--snapshot"))
         return fail(UsageError, QStringLiteral("Укажите файл после --snapshot через пробел."));

@@ -5,5 +5,6 @@
 
 // Runs what the arguments ask of the command line itself (help, version, a calculation) and
 // returns the exit code; returns nothing when the window should open instead: no arguments,
-// a work file to open (FILE.mirelo alone), or --snapshot FILE, which the window handles.
+// one work file to open (FILE.mirelo, with --snapshot or not), or --snapshot FILE, which the window
+// handles.
 std::optional<int> RunCommandLine(int argc, char **argv);

@@ -5,6 +5,7 @@
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
+#include "support/QuestionRecorder.h"
 #include "support/UrlRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/LinkLabel.h"
@@ -112,6 +113,9 @@ void AccessTest::commandKeys() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, effect);
+    // The readings typed are a change of the work: closing asks first.
+    QuestionRecorder questions;
+    questions.answers = QStringList{u"Не сохранять"_s};
     enterReadings({"1,5", "1,6", "1,7"});
     if (effect == u"refreshed") {
         QTest::keyClick(form->DatGrid, Qt::Key_F9);
@@ -135,6 +139,7 @@ void AccessTest::commandKeys() {
     } else if (effect == u"closed") {
         QTRY_VERIFY(!form->isVisible());
     }
+    QCOMPARE(questions.texts.size(), effect == u"closed" ? 1 : 0);
     QCOMPARE(errors->texts, QStringList());
 }
 
@@ -188,7 +193,8 @@ void AccessTest::windowIsAFrame() {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(form.get());
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::Window);
-    QCOMPARE(iface->text(QAccessible::Name), form->windowTitle());
+    QCOMPARE(iface->text(QAccessible::Name),
+             u"Новая работа — Расчет погрешностей прямых измерений"_s);
 }
 
 void AccessTest::linkIsALinkThatCanBePressed() {

@@ -145,6 +145,16 @@ const QList<std::pair<QString, QByteArray>> WorkFiles{
      R"json({"format": "mirelo-work", "version": 1, "student": "Сидоров В.", "group": "",
          "probability": "0,90", "quantities": [], "indirect": []})json"},
     {u"broken.mirelo"_s, "{\"format\": \"mirelo-work\", \"version\": 1,\n \"student\": \"Кузн"},
+    // Saved by the window in the middle of the work: h has two readings so far, and a reading
+    // of D is not yet a number.
+    {u"unfinished.mirelo"_s,
+     R"json({"format": "mirelo-work", "version": 1, "student": "Кузнецов Г.", "group": "ФИ-21",
+         "probability": "0,95",
+         "quantities": [
+           {"name": "D", "unit": "мм", "readings": ["12,31", "12,35", "12,2.9"]},
+           {"name": "h", "unit": "мм", "readings": ["30,1", "30,3"]},
+           {"name": "m", "unit": "г", "value": "52,3", "error": "0,1"}],
+         "indirect": []})json"},
 };
 
 // The folder of WorkFiles, written once.
@@ -406,6 +416,12 @@ void CommandLineTest::runs_data() {
         << QStringLiteral("Показания и параметры расчёта действуют только вместе с --calc.\n");
     QTest::newRow("readings without --calc")
         << QStringList{"1", "2", "3"} << QByteArray() << 2 << none
+        << QStringLiteral("Показания и параметры расчёта действуют только вместе с --calc.\n");
+    QTest::newRow("two works for the window")
+        << QStringList{"a.mirelo", "b.mirelo"} << QByteArray() << 2 << none
+        << QStringLiteral("Окно открывает одну работу; несколько работ рассчитывает --calc.\n");
+    QTest::newRow("a work for the window with a probability")
+        << QStringList{"a.mirelo", "--probability", "0,95"} << QByteArray() << 2 << none
         << QStringLiteral("Показания и параметры расчёта действуют только вместе с --calc.\n");
 
     QTest::newRow("snapshot file joined with =")
@@ -1079,6 +1095,11 @@ void CommandLineTest::workFiles_data() {
         << QStringList{u"ivanova.mirelo: Иванова А., ФИ-21"_s} + IvanovaLines +
                QStringList{QString(), u"ПЕТРОВ.MIRELO: Петров Б., ФИ-22"_s} + PetrovLines
         << damaged(u"broken.mirelo"_s);
+    QTest::newRow("a work saved in the middle: what stops a quantity in its place")
+        << QStringList{"--calc", "unfinished.mirelo"} << 0
+        << QStringList{u"D: '12,2.9' - неверное дробное значение."_s,
+                       u"h: Нужно от 3 до 10 показаний, получено 2."_s, IvanovaLines.at(2)}
+        << QString();
     QTest::newRow("a missing file") << QStringList{"--calc", "нет.mirelo"} << 1 << QStringList()
                                     << u"Не удалось прочитать работу «нет.mirelo»: файла нет.\n"_s;
 
@@ -1262,6 +1283,7 @@ void CommandLineTest::classOpensInCalc() {
 void CommandLineTest::windowWithoutDisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("a work to open") << QStringList{"лаб.mirelo"};
 }
 
 void CommandLineTest::windowWithoutDisplay() {

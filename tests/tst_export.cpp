@@ -1,5 +1,5 @@
 // The results out of the window, driven as a user drives it: the context menus of the result
-// list, the caption and the chart, the keys Ctrl+C, Ctrl+Shift+C, Ctrl+S and Ctrl+P, and what
+// list, the caption and the chart, the keys Ctrl+C, Ctrl+Shift+C, Ctrl+E and Ctrl+P, and what
 // arrives on the clipboard, in the saved files and on the printed page.
 
 #include "calc/DecimalText.h"
@@ -260,13 +260,16 @@ void ExportTest::contextMenus_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("items");
     const QStringList common{u"Копировать результаты\tCtrl+Shift+C"_s,
-                             u"Сохранить отчёт…\tCtrl+S"_s, u"Печать…\tCtrl+P"_s};
-    const QStringList itog{u"Итог…\tF6"_s, u"Работа…\tF7"_s};
+                             u"Сохранить отчёт…\tCtrl+E"_s, u"Печать…\tCtrl+P"_s};
+    // The panels, then the work's own commands close every menu.
+    const QStringList closing{u"Итог…\tF6"_s,         u"Работа…\tF7"_s,
+                              u"Создать\tCtrl+N"_s,   u"Открыть…\tCtrl+O"_s,
+                              u"Сохранить\tCtrl+S"_s, u"Сохранить как…\tCtrl+Shift+S"_s};
     QTest::newRow("result list: its rows first")
-        << u"ResList"_s << QStringList{u"Копировать строки\tCtrl+C"_s} + common + itog;
-    QTest::newRow("caption") << u"LbResult"_s << common + itog;
+        << u"ResList"_s << QStringList{u"Копировать строки\tCtrl+C"_s} + common + closing;
+    QTest::newRow("caption") << u"LbResult"_s << common + closing;
     QTest::newRow("chart: its picture before the panel")
-        << u"Chart1"_s << common + QStringList{u"Сохранить график…\t"_s} + itog;
+        << u"Chart1"_s << common + QStringList{u"Сохранить график…\t"_s} + closing;
 }
 
 void ExportTest::contextMenus() {
@@ -371,7 +374,7 @@ void ExportTest::noResultsYet_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("copy from the caption's menu") << u"menu LbResult|Копировать результаты"_s;
     QTest::newRow("Ctrl+C on the result list") << u"list Ctrl+C"_s;
-    QTest::newRow("Ctrl+S") << u"Ctrl+S"_s;
+    QTest::newRow("Ctrl+E") << u"Ctrl+E"_s;
     QTest::newRow("Ctrl+P") << u"Ctrl+P"_s;
     QTest::newRow("report from the chart's menu") << u"menu Chart1|Сохранить отчёт…"_s;
     QTest::newRow("chart picture from its menu") << u"menu Chart1|Сохранить график…"_s;
@@ -399,7 +402,7 @@ void ExportTest::saveReport_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::newRow("PDF by the filter, extension added")
-        << u"Ctrl+S"_s << u"отчёт"_s << u"PDF (*.pdf)"_s << u"отчёт.pdf"_s;
+        << u"Ctrl+E"_s << u"отчёт"_s << u"PDF (*.pdf)"_s << u"отчёт.pdf"_s;
     QTest::newRow("HTML by the extension, whatever the filter")
         << u"menu ResList|Сохранить отчёт…"_s << u"отчёт.html"_s << u"PDF (*.pdf)"_s
         << u"отчёт.html"_s;
@@ -466,7 +469,7 @@ void ExportTest::saveReport() {
 void ExportTest::cancelledDialogsDoNothing() {
     calculate({u"1,5"_s, u"1,6"_s, u"1,7"_s});
     QTRY_VERIFY(!form->LbResult->text().isEmpty());
-    run(u"Ctrl+S"_s);
+    run(u"Ctrl+E"_s);
     run(u"Ctrl+P"_s);
     run(u"menu Chart1|Сохранить график…"_s);
     QTRY_COMPARE(asked.size(), 3);
@@ -482,11 +485,11 @@ void ExportTest::unwritableReport_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("saved into a missing folder")
-        << u"Ctrl+S"_s << u"нет такой/отчёт.pdf"_s << u"папки «%1» нет"_s;
+        << u"Ctrl+E"_s << u"нет такой/отчёт.pdf"_s << u"папки «%1» нет"_s;
     QTest::newRow("printed to a file in a missing folder")
         << u"Ctrl+P"_s << u"нет такой/печать.pdf"_s << u"папки «%1» нет"_s;
     QTest::newRow("saved under a name too long")
-        << u"Ctrl+S"_s << QString(300, u'я') + u".csv"_s << u"слишком длинное имя"_s;
+        << u"Ctrl+E"_s << QString(300, u'я') + u".csv"_s << u"слишком длинное имя"_s;
     QTest::newRow("printed to a file under a name too long")
         << u"Ctrl+P"_s << QString(300, u'я') + u".pdf"_s << u"слишком длинное имя"_s;
 }
@@ -623,7 +626,7 @@ void ExportTest::exportAfterTableChange_data() {
                            {"mode", ""},
                            {"refresh", ""},
                            {"refresh, calculate", "4"}};
-    const char *commands[]{"Ctrl+Shift+C", "menu LbResult|Копировать результаты", "Ctrl+S",
+    const char *commands[]{"Ctrl+Shift+C", "menu LbResult|Копировать результаты", "Ctrl+E",
                            "Ctrl+P", "menu Chart1|Сохранить график…"};
     for (const Change &change : changes) {
         for (const char *command : commands) {
@@ -700,7 +703,7 @@ void ExportTest::csvOpensInCalc() {
     form->Proba->setCurrentIndex(1);
     QTRY_COMPARE(form->ResList->Values(Fixture::Keys[5]), u"x = 12,316 ± 0,03;   0,0024"_s);
     savePath = dir->filePath(u"расчёт.csv"_s);
-    run(u"Ctrl+S"_s);
+    run(u"Ctrl+E"_s);
     QTRY_VERIFY(QFileInfo::exists(savePath));
     QCOMPARE(errors->texts, QStringList());
 
@@ -884,10 +887,10 @@ void ExportTest::labResultGoesWithEveryExport_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("written");
     QTest::newRow("copy") << u"Ctrl+Shift+C"_s << QString();
-    QTest::newRow("PDF") << u"Ctrl+S"_s << u"итог.pdf"_s;
+    QTest::newRow("PDF") << u"Ctrl+E"_s << u"итог.pdf"_s;
     QTest::newRow("print") << u"Ctrl+P"_s << u"печать.pdf"_s;
-    QTest::newRow("HTML") << u"Ctrl+S"_s << u"итог.html"_s;
-    QTest::newRow("CSV") << u"Ctrl+S"_s << u"итог.csv"_s;
+    QTest::newRow("HTML") << u"Ctrl+E"_s << u"итог.html"_s;
+    QTest::newRow("CSV") << u"Ctrl+E"_s << u"итог.csv"_s;
 }
 
 // With an instrument error typed into the panel «Итог», the copy and every report carry the

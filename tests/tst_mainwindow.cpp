@@ -324,7 +324,8 @@ void MainWindowTest::helpPanelCoversResultArea() {
 }
 
 void MainWindowTest::captionsAndActions() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Расчет погрешностей прямых измерений"));
+    QCOMPARE(form->windowTitle(),
+             QStringLiteral("Новая работа[*] — Расчет погрешностей прямых измерений"));
     QCOMPARE(form->Panel1->text(), QStringLiteral("Панель Данных"));
     QCOMPARE(form->Panel2->text(), QStringLiteral("Разброс результатов измерений"));
     QCOMPARE(form->Label1->text(), QStringLiteral("Доверительная вероятность"));

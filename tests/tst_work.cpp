@@ -157,6 +157,21 @@ const QJsonValue Removed = QJsonValue(QJsonValue::Undefined);
 
 const QString Prefix = u"Не удалось прочитать работу «лаб1.mirelo»: "_s;
 
+// The damaged files whose only fault is a text that would not pass as typed: the window saves
+// them so in the middle of a work, and reading as typed keeps them.
+const QStringList KeptAsTyped{u"duplicate name"_s,
+                              u"name starting with a digit"_s,
+                              u"empty name"_s,
+                              u"name with a space"_s,
+                              u"two readings"_s,
+                              u"reading with a full stop"_s,
+                              u"empty reading"_s,
+                              u"long unreadable reading"_s,
+                              u"instrument error negative"_s,
+                              u"limit unreadable"_s,
+                              u"value unreadable"_s,
+                              u"error negative"_s};
+
 } // namespace
 
 class WorkTest : public QObject {
@@ -173,6 +188,8 @@ private slots:
     void readingAcceptsAByteOrderMarkAndOneMebibyte();
     void damagedFile_data();
     void damagedFile();
+    void readAsTypedKeepsTheTexts_data();
+    void readAsTypedKeepsTheTexts();
     void damagedFileOnDisk_data();
     void damagedFileOnDisk();
     void randomWorksRoundTrip();
@@ -529,6 +546,8 @@ void WorkTest::damagedFile_data() {
                                            << u"косвенная величина № 1: нет поля «unit»"_s;
 }
 
+// Read strictly, each is refused with its message; read as typed, so is each but those whose
+// fault is only a text.
 void WorkTest::damagedFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
@@ -537,6 +556,66 @@ void WorkTest::damagedFile() {
         QFAIL("the file was read");
     } catch (const EWorkFileError &e) {
         QCOMPARE(MessageOf(e), Prefix + message);
+    }
+    const bool kept = KeptAsTyped.contains(QString::fromUtf8(QTest::currentDataTag()));
+    try {
+        WorkFromJson(bytes, u"лаб1.mirelo"_s, WorkReading::AsTyped);
+        QVERIFY2(kept, "the file was read as typed");
+    } catch (const EWorkFileError &e) {
+        QVERIFY2(!kept, qPrintable(MessageOf(e)));
+        QCOMPARE(MessageOf(e), Prefix + message);
+    }
+}
+
+void WorkTest::readAsTypedKeepsTheTexts_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Work>("work");
+    QTest::addColumn<int>("stopped");
+    QTest::addColumn<QString>("reason");
+    Work work = cylinder();
+    work.quantities[1].readings = {u"30,1"_s};
+    QTest::newRow("one reading so far")
+        << cylinderWith(u"quantities/1/readings"_s, QJsonArray{u"30,1"_s}) << work << 1
+        << u"Нужно от 3 до 10 показаний, получено 1."_s;
+    work = cylinder();
+    work.quantities[0].readings = {};
+    QTest::newRow("none yet") << cylinderWith(u"quantities/0/readings"_s, QJsonArray()) << work << 0
+                              << u"Нужно от 3 до 10 показаний, получено 0."_s;
+    work = cylinder();
+    work.quantities[0].readings[4] = u"12,3.0"_s;
+    QTest::newRow("a reading not yet a number")
+        << cylinderWith(u"quantities/0/readings/4"_s, u"12,3.0"_s) << work << 0
+        << u"'12,3.0' - неверное дробное значение."_s;
+    work = cylinder();
+    work.quantities[1].instrument.limit = u"50 мм"_s;
+    QTest::newRow("an instrument input that does not read")
+        << cylinderWith(u"quantities/1/instrument/limit"_s, u"50 мм"_s) << work << 1
+        << u"Погрешность прибора Δx пр: '50 мм' - неверное дробное значение."_s;
+    work = cylinder();
+    work.quantities[2].value = u"52,3 г"_s;
+    QTest::newRow("a value that does not read")
+        << cylinderWith(u"quantities/2/value"_s, u"52,3 г"_s) << work << 2
+        << u"Значение: '52,3 г' - неверное дробное значение."_s;
+    work = cylinder();
+    work.quantities[2].name = u"D"_s;
+    QTest::newRow("a name taken") << cylinderWith(u"quantities/2/name"_s, u"D"_s) << work << -1
+                                  << QString();
+}
+
+// Every text as it was written, and what stops a quantity said in its place.
+void WorkTest::readAsTypedKeepsTheTexts() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Work, work);
+    QFETCH(int, stopped);
+    QFETCH(QString, reason);
+    const Work read = WorkFromJson(bytes, u"лаб1.mirelo"_s, WorkReading::AsTyped);
+    compareWorks(read, work);
+    QCOMPARE(WorkToJson(read), WorkToJson(work));
+    for (qsizetype i = 0; i < read.quantities.size(); ++i) {
+        const QuantityLine line = QuantityFinalLine(read, read.quantities.at(i));
+        QCOMPARE(line.reached, i != stopped);
+        if (i == stopped)
+            QCOMPARE(line.text, reason);
     }
 }
 

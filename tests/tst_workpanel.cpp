@@ -4,6 +4,7 @@
 // quantities; names that cannot be.
 
 #include "support/ErrorRecorder.h"
+#include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
 #include "table/GridStore.h"
 #include "table/MeasurementGrid.h"
@@ -99,6 +100,7 @@ void typeReadings(const QStringList &readings) {
 class WorkPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void opensAndCloses_data();
@@ -141,6 +143,11 @@ private:
     std::unique_ptr<QuestionRecorder> questions;
     std::unique_ptr<TMainForm> form;
 };
+
+// The recent works the panel lists are the test's own.
+void WorkPanelTest::initTestCase() {
+    QVERIFY(IsolatedSettings::begin());
+}
 
 void WorkPanelTest::init() {
     errors = std::make_unique<ErrorRecorder>();
@@ -625,16 +632,17 @@ void WorkPanelTest::tabOrder() {
     form->setWork(cylinder());
     openPanel();
     QStringList visited{focused()->objectName()};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         auto *button = qobject_cast<QToolButton *>(focused());
         visited << (button && button->defaultAction() ? button->defaultAction()->objectName()
                                                       : focused()->objectName());
     }
-    // The value and error take no Tab stop for a measured quantity; the results under the
-    // panel none at all.
-    QCOMPARE(visited, QStringList({"QuantityList", "NewQuantity", "NewGiven", "DeleteQuantity",
-                                   "Proba", "demoCheck", "DatGrid"}));
+    // The value and error take no Tab stop for a measured quantity, nor the recent works while
+    // there are none; the results under the panel none at all.
+    QCOMPARE(visited,
+             QStringList({"QuantityList", "NewQuantity", "NewGiven", "DeleteQuantity", "NewWork",
+                          "OpenWork", "SaveWork", "SaveWorkAs", "Proba", "demoCheck", "DatGrid"}));
     clickRow(2);
     QToolButton *deleteButton = nullptr;
     for (auto *button : panel()->findChildren<QToolButton *>())
@@ -683,14 +691,15 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
     openPanel();
     click(save);
     QCOMPARE(saved.count(), 1);
-    // Tab reaches the command after the panel's own, and the recent works after it.
+    // Tab reaches the command after the panel's own and the window's four file commands, and
+    // the recent works after it.
     QToolButton *saveButton = nullptr;
     for (auto *button : panel()->findChildren<QToolButton *>())
         if (button->defaultAction() == save)
             saveButton = button;
     QVERIFY(saveButton);
     list()->setFocus();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 8; ++i)
         QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(focused(), saveButton);
     QTest::keyClick(focused(), Qt::Key_Tab);
@@ -703,6 +712,12 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
     QTest::keyClick(panel()->RecentList, Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toString(), QStringLiteral("/home/a/petrov.mirelo"));
+    // The window opens it; there is no such file.
+    QCOMPARE(
+        errors->texts,
+        QStringList{QStringLiteral("Не удалось прочитать работу «%1»: файла нет.")
+                        .arg(QDir::toNativeSeparators(QStringLiteral("/home/a/petrov.mirelo")))});
+    errors->texts.clear();
     panel()->setRecentWorks({});
     QVERIFY(panel()->RecentList->isHidden());
 }

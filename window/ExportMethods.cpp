@@ -18,6 +18,7 @@
 #include "widgets/ValueList.h"
 #include "window/ItogPanel.h"
 #include "window/UInaccur.h"
+#include "window/WorkFileMethods.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +118,7 @@ ResultExport::ResultExport(TMainForm *form)
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), Qt::WindowShortcut,
                          &ResultExport::CopyResultsExecute);
     SaveReport =
-        action(QStringLiteral("Сохранить отчёт…"), "SaveReport", QKeySequence(Qt::CTRL | Qt::Key_S),
+        action(QStringLiteral("Сохранить отчёт…"), "SaveReport", QKeySequence(Qt::CTRL | Qt::Key_E),
                Qt::WindowShortcut, &ResultExport::SaveReportExecute);
     PrintReport =
         action(QStringLiteral("Печать…"), "PrintReport", QKeySequence(Qt::CTRL | Qt::Key_P),
@@ -185,6 +186,8 @@ QMenu *ResultExport::createMenu(QWidget *source) const {
     menu->addSeparator();
     menu->addAction(m_form->Itog);
     menu->addAction(m_form->WorkAction);
+    menu->addSeparator();
+    menu->addActions(m_form->Files->actions());
     return menu;
 }
 

@@ -46,7 +46,7 @@ public:
     QAction *CopyRows = nullptr;
     // The whole result as plain text and HTML (Ctrl+Shift+C).
     QAction *CopyResults = nullptr;
-    QAction *SaveReport = nullptr;  // Ctrl+S
+    QAction *SaveReport = nullptr;  // Ctrl+E
     QAction *PrintReport = nullptr; // Ctrl+P
     QAction *SaveChart = nullptr;
 

@@ -14,6 +14,7 @@
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
 #include "window/ItogPanel.h"
+#include "window/WorkFileMethods.h"
 #include "window/WorkPanel.h"
 
 #include <QAccessibleWidget>
@@ -176,6 +177,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     applyLayoutNow(this);
     keepCommandsInside();
     connectHandlers();
+    // The file commands are the panel's too, in its Tab order.
+    Files = new WorkFiles(this);
     setupWorkPanel();
     Export = new ResultExport(this);
     FormCreate(this);

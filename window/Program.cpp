@@ -4,13 +4,16 @@
 
 #include "calc/Rules.h"
 #include "cli/CommandLine.h"
+#include "cli/WorkOutput.h"
 #include "platform/Platform.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Translations.h"
 #include "window/Recovery.h"
 #include "window/UInaccur.h"
+#include "window/WorkFileMethods.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +28,33 @@ void complain(const QString &message) {
     std::fflush(stderr);
 }
 
+// The work file given to open (the command line has let no other positional argument through),
+// or an empty text.
+QString workFileArgument(const QStringList &arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == u"--snapshot")
+            ++i;
+        else if (IsWorkFileArgument(arguments.at(i)))
+            return arguments.at(i);
+    }
+    return {};
+}
+
 // Without a display, `make run` shows the window as a picture after a calculation on the
-// demonstration readings.
-int saveSnapshot(TMainForm &MainForm, const QString &path) {
+// demonstration readings, or on the work given with it.
+int saveSnapshot(TMainForm &MainForm, const QString &path, const QString &work) {
+    if (!work.isEmpty()) {
+        try {
+            MainForm.Files->load(work);
+        } catch (const std::exception &e) {
+            complain(WithFullStop(MessageOf(e)));
+            return 1;
+        }
+        // No one is there to close an error box: what stops the work's calculation is said
+        // on standard error, and the picture shows the window as it is then.
+        ErrorBox::setPresenter(
+            [](QWidget *, const QString &, const QString &text) { complain(text); });
+    }
     MainForm.show();
     QApplication::processEvents();
     MainForm.Step3->trigger();
@@ -111,11 +138,15 @@ int RunProgram(int argc, char *argv[]) {
     TMainForm MainForm;
     const QStringList arguments = QApplication::arguments();
     const qsizetype snapshot = arguments.indexOf(QStringLiteral("--snapshot"));
+    const QString work = workFileArgument(arguments);
     if (snapshot > 0 && snapshot + 1 < arguments.size())
-        return saveSnapshot(MainForm, arguments.at(snapshot + 1));
+        return saveSnapshot(MainForm, arguments.at(snapshot + 1), work);
     MainForm.show();
     // Asked once the window is up, so that the question stands over it. The recovery is the
     // window's child: its file goes with the window, after the close that ended the loop.
     (new WorkRecovery(&MainForm))->offerLeftOver();
+    // Once the window is up, so that a file that cannot be read has its box over the window.
+    if (!work.isEmpty())
+        QTimer::singleShot(0, &MainForm, [&MainForm, work] { MainForm.openWork(work); });
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/QuestionBox.h"
 #include "window/UInaccur.h"
+#include "window/WorkFileMethods.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ void WorkRecovery::write() {
         // The folder may have been removed since the start.
         if (!m_lock.isLocked() && (!QDir().mkpath(m_folder) || !m_lock.tryLock(0)))
             throw EWriteError(m_base + LockSuffix, lockFailure(m_lock.error()));
-        WriteChecked(filePath(), RecoveryToJson({m_window->TypedWork(), m_window->windowFilePath(),
+        WriteChecked(filePath(), RecoveryToJson({m_window->TypedWork(), m_window->Files->path(),
                                                  m_window->isWindowModified()}));
     } catch (const std::exception &e) {
         // Once until a write succeeds again: a box every second would stop the typing.
@@ -181,11 +182,9 @@ void WorkRecovery::offerLeftOver() {
                              {QStringLiteral("Восстановить"), QStringLiteral("Нет")}, 0, 1);
         m_offered.push_back(std::move(held));
         if (answer == 0) {
-            m_window->setWork(recovered.work);
-            if (!recovered.filePath.isEmpty())
-                m_window->setWindowFilePath(recovered.filePath);
             // A work never saved is unsaved whatever the mark said.
-            m_window->setWindowModified(recovered.modified || recovered.filePath.isEmpty());
+            m_window->Files->restore(recovered.work, recovered.filePath,
+                                     recovered.modified || recovered.filePath.isEmpty());
             write();
             return;
         }

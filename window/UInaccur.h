@@ -11,6 +11,7 @@
 //   WorkMethods.cpp         the lab work the window edits: its current quantity in the table
 //   WorkPanelMethods.cpp    the panel "Работа" (class WorkPanel): the quantities, chosen,
 //                           added and removed
+//   WorkFileMethods.cpp     the work's file: new, open, save, the question (class WorkFiles)
 //   Recovery.cpp            the work kept for a restart after a crash (class WorkRecovery)
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
@@ -38,6 +39,7 @@ class LinkLabel;
 class MeasurementGrid;
 class ResultExport;
 class ValueList;
+class WorkFiles;
 class WorkPanel;
 
 class TMainForm : public QWidget {
@@ -99,6 +101,8 @@ public:
     QAction *WorkAction = nullptr;
     // Copy, report, print and the chart's picture (ExportMethods.cpp).
     ResultExport *Export = nullptr;
+    // New, open, save and save as, the title and the recent works (WorkFileMethods.cpp).
+    WorkFiles *Files = nullptr;
 
     // The current Student coefficient.
     double FStydent = 0.0;
@@ -171,6 +175,11 @@ public:
     // The index of the quantity the table and «Итог» edit, or -1 when the work has none.
     qsizetype currentQuantity() const { return m_currentQuantity; }
 
+    // Opens the work at `path` in place of the open one, asking first about unsaved changes;
+    // false when the user cancelled or the file could not be read (the error box says why,
+    // and the open work stays as it was).
+    bool openWork(const QString &path);
+
     // Renders the window to a PNG file (for `make run` without a display); throws EWriteError
     // when the file cannot be written, leaving an old file as it was.
     void saveSnapshot(const QString &path);
@@ -178,10 +187,14 @@ public:
 signals:
     // The user changed the work: a reading, a row, a field of «Итог», the probability.
     void workChanged();
+    // The window really closes: the question about unsaved changes, if any, allowed it.
+    void workClosed();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Asks about unsaved changes first; "Отмена" keeps the window open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createTopBar();

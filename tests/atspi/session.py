@@ -21,7 +21,10 @@ import time
 SESSION_SECONDS = 50
 INNER_FLAG = "--inside-session"
 
-FRAME_NAME = "Расчет погрешностей прямых измерений"
+# A work not saved yet is named in the title before the program.
+FRAME_NAME = "Новая работа — Расчет погрешностей прямых измерений"
+# Asked on closing once readings are typed.
+SAVE_QUESTION = "Сохранить изменения в работе «Новая работа»?"
 CHART_NAME = "График разброса результатов измерений"
 EXPECTED_RESULTS = [
     ("Среднее арифметическое  <x>", "1,6"),
@@ -554,6 +557,15 @@ def run_checks(s, process, screenshot):
     check_work(s, frame, grid)
 
     xdo("key", "ctrl+q")
+    # The readings typed are unsaved changes: the window asks first.
+    question = s.wait_for(lambda: find(app, "alert"), 5)
+    if s.check(question is not None, "Ctrl+Q asks before the typed work is dropped"):
+        s.check(find(question, "label", SAVE_QUESTION) is not None,
+                f"the question '{SAVE_QUESTION}'")
+        answer = find(question, "push button", "Не сохранять")
+        action, index = action_index(answer, ("press", "click")) if answer else (None, None)
+        if s.check(index is not None, "'Не сохранять' presses"):
+            action.doAction(index)
     try:
         code = process.wait(timeout=5)
         s.check(code == 0, "Ctrl+Q ends the program", f"exit code {code}")
