@@ -16,6 +16,7 @@
 #include "window/Program.h"
 #include "window/Recovery.h"
 #include "window/UInaccur.h"
+#include "window/WorkFileMethods.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,7 +390,7 @@ void RecoveryTest::savedWorkIsNotOffered() {
     if (!offered)
         return;
     QCOMPARE(form->DatGrid->Cells(1, 1), u"7"_s);
-    QCOMPARE(form->windowFilePath(), workFile);
+    QCOMPARE(form->Files->path(), workFile);
     QCOMPARE(form->isWindowModified(), markedModified);
     if (!workFile.isEmpty())
         QVERIFY(questions.texts.first().contains(u"Работа «lab.mirelo»; последнее изменение "_s));
