@@ -1,6 +1,7 @@
 #include "calc/Fields.h"
 
 #include "calc/Errors.h"
+#include "calc/IndirectResult.h"
 
 #include <cmath>
 
@@ -99,6 +100,39 @@ QList<ResultField> LabResults(const LabResult &lab) {
 
 QList<ResultField> LabFields(const LabResult &lab) {
     return LabFacts(lab) + LabResults(lab);
+}
+
+QList<ResultField> IndirectFields(const IndirectResult &r) {
+    const auto number = [&r](long double value) {
+        return r.reached ? finiteDouble(value) : std::nullopt;
+    };
+    const auto text = [&r](const QString &value) { return r.reached ? value : QString(); };
+    ResultField solution = textField(Field::Solution, text(r.solution.join(u'\n')));
+    solution.lines = r.reached ? r.solution : QStringList();
+    return {
+        textField(Field::IndirectFormula, r.formulaText),
+        textField(Field::Quantity, r.name),
+        textField(Field::Unit, r.unit),
+        numberField(Field::Probability, r.probability, NumberOf(r.probability)),
+        numberField(Field::IndirectMean, text(r.meanText), number(r.mean)),
+        numberField(Field::ProbableError, text(r.probableText), number(r.probable)),
+        numberField(Field::MaximumError, text(r.maximumText), number(r.maximum)),
+        numberField(Field::RelativePercent, text(r.relative.text),
+                    r.relative.defined ? number(r.relative.percent) : std::nullopt),
+        textField(Field::Final, r.reached ? r.finalLine : r.message),
+        solution,
+    };
+}
+
+QList<ResultField> IndirectTermFields(const IndirectTerm &t) {
+    return {
+        textField(Field::Quantity, t.name),
+        numberField(Field::TermMean, t.meanText, finiteDouble(t.mean)),
+        numberField(Field::TermError, t.errorText, finiteDouble(t.error)),
+        textField(Field::Derivative, t.derivativeText),
+        numberField(Field::Partial, t.partialText, finiteDouble(t.partial)),
+        numberField(Field::Term, t.termText, finiteDouble(t.term)),
+    };
 }
 
 QList<ResultField> ReportHeader(const CalculationRecord &record, const QDateTime &created,

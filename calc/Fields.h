@@ -70,6 +70,20 @@ inline const FieldName RelativePercent{QStringLiteral("relative_error_percent"),
                                        QStringLiteral("Относительная погрешность ε")};
 inline const FieldName Final{QStringLiteral("final"), QStringLiteral("Окончательный результат")};
 inline const FieldName Solution{QStringLiteral("solution"), QStringLiteral("Решение")};
+// The indirect quantity, with Quantity, Unit, Probability, RelativePercent, Final and Solution.
+inline const FieldName IndirectFormula{QStringLiteral("formula"), QStringLiteral("Формула")};
+inline const FieldName IndirectMean{QStringLiteral("mean"), QStringLiteral("Среднее значение ȳ")};
+inline const FieldName ProbableError{QStringLiteral("probable_error"),
+                                     QStringLiteral("Вероятная погрешность Δy")};
+inline const FieldName MaximumError{QStringLiteral("maximum_error"),
+                                    QStringLiteral("Максимальная погрешность Δy")};
+// One quantity of its formula, with Quantity.
+inline const FieldName TermMean{QStringLiteral("mean"), QStringLiteral("Среднее значение x̄")};
+inline const FieldName TermError{QStringLiteral("error"), QStringLiteral("Погрешность Δx")};
+inline const FieldName Derivative{QStringLiteral("derivative"),
+                                  QStringLiteral("Частная производная ∂y/∂x")};
+inline const FieldName Partial{QStringLiteral("partial"), QStringLiteral("Значение производной")};
+inline const FieldName Term{QStringLiteral("term"), QStringLiteral("Слагаемое ∂y/∂x · Δx")};
 } // namespace Field
 
 // One field of one output.
@@ -100,6 +114,17 @@ QList<ResultField> LabFacts(const LabResult &lab);
 QList<ResultField> LabResults(const LabResult &lab);
 // LabFacts and LabResults: what an output without a header of its own carries.
 QList<ResultField> LabFields(const LabResult &lab);
+
+struct IndirectResult;
+struct IndirectTerm;
+
+// An indirect quantity: its formula, name and unit, the probability, ȳ, the probable and the
+// maximum error, ε, the final line (what stops it, when it stops) and the solution. Numbers
+// are unrounded; the texts are the solution's.
+QList<ResultField> IndirectFields(const IndirectResult &result);
+// One quantity of the formula: its name, x̄ᵢ, Δxᵢ, ∂f/∂xᵢ as printed, its value and the term
+// ∂f/∂xᵢ · Δxᵢ.
+QList<ResultField> IndirectTermFields(const IndirectTerm &term);
 
 // The report's header: the title, the date, the probability, the number of readings and,
 // with a lab result, its facts that have a text.

@@ -406,6 +406,14 @@ LabResult LabResultOf(const Calculation &c, const LabInputs &inputs) {
     return r;
 }
 
+QString LabNumberText(long double value, int precision) {
+    return numberText(value, precision);
+}
+
+int MeanPrecision(long double mean, const RoundedResult &rounded, int start) {
+    return meanPrecision(mean, rounded, start);
+}
+
 QString FinalLine(const QString &name, const QString &unit, const QString &meanText,
                   const RoundedResult &rounded, const RelativeError &relative,
                   const QString &probability, const QString &zeroErrorText) {

@@ -153,6 +153,13 @@ struct LabResult {
 // error is beyond the extended range.
 LabResult LabResultOf(const Calculation &calculation, const LabInputs &inputs);
 
+// A number as the lab result writes it: the general format with `precision` significant
+// digits, a power of ten written ·10ⁿ.
+QString LabNumberText(long double value, int precision);
+// The fewest significant digits, from `start`, with which `mean` written by LabNumberText
+// rounds to the same digits at the result's place as `mean` itself.
+int MeanPrecision(long double mean, const RoundedResult &rounded, int start);
+
 // The message a result shows in place of a rounded result when Δx = 0.
 inline const QString ZeroErrorText =
     QStringLiteral("погрешность равна нулю: укажите погрешность прибора");

@@ -8,6 +8,7 @@
 #include "calc/Rules.h"
 #include "calc/SystemErrors.h"
 #include "calc/WorkFile.h"
+#include "cli/IndirectOutput.h"
 #include "cli/WorkOutput.h"
 #include "platform/Platform.h"
 
@@ -281,6 +282,34 @@ int calculateWorks(const QString &format, const QStringList &paths) {
     return damaged ? Failure : Success;
 }
 
+// An indirect quantity from its formula and the values of its quantities, all given.
+int calculateIndirect(const QString &formula, const QStringList &values,
+                      const QString &probabilityText, const QString &unit, const QString &format) {
+    Work work;
+    work.probabilityItem = ProbabilityItem(probabilityText);
+    if (work.probabilityItem < 0)
+        return fail(UsageError,
+                    QStringLiteral("Неизвестная доверительная вероятность '%1': допустимы %2.")
+                        .arg(ShownReading(probabilityText), QStringLiteral("0,90, 0,95 и 0,99")));
+    for (const QString &value : values) {
+        QString error;
+        const Quantity quantity = ValueArgument(value, &error);
+        if (!error.isEmpty())
+            return fail(UsageError, error);
+        if (work.indexOf(quantity.name) >= 0)
+            return fail(UsageError, QStringLiteral("Величина «%1» задана в --value дважды.")
+                                        .arg(ShownReading(quantity.name)));
+        work.quantities << quantity;
+    }
+    const IndirectQuantity indirect{formula, unit};
+    if (const std::optional<FormulaProblem> problem = CheckFormula(work, formula))
+        return fail(UsageError, WithFullStop(problem->message));
+    const IndirectResult result = IndirectResultOf(work, indirect);
+    if (!result.reached)
+        return fail(Failure, result.message);
+    return print(IndirectOutput(format, result));
+}
+
 // Arguments before "--" that read as negative numbers: the parser takes them for options.
 QStringList negativeReadings(const QStringList &arguments) {
     static const QRegularExpression negative(QStringLiteral("^-[0-9.,]"));
@@ -355,14 +384,16 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         QStringLiteral("рассчитать без окна по тем же правилам и напечатать результаты"));
     const QCommandLineOption probability(
         QStringLiteral("probability"),
-        QStringLiteral("доверительная вероятность для --calc: 0,90, 0,95 или 0,99 (можно с точкой: "
+        QStringLiteral("доверительная вероятность для --calc и --indirect: 0,90, 0,95 или 0,99 "
+                       "(можно с точкой: "
                        "0.95); по умолчанию %1")
             .arg(ProbabilityTexts().first()),
         QStringLiteral("вероятность"), ProbabilityTexts().first());
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral("вид вывода --calc: text (по умолчанию), tsv или json; см. «Форматы "
-                       "вывода» ниже"),
+        QStringLiteral(
+            "вид вывода --calc и --indirect: text (по умолчанию), tsv или json; см. «Форматы "
+            "вывода» ниже"),
         QStringLiteral("формат"), QStringLiteral("text"));
     const QCommandLineOption snapshot(
         QStringLiteral("snapshot"),
@@ -386,8 +417,18 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
     const QCommandLineOption unit(QStringLiteral("unit"),
                                   QStringLiteral("единица величины в итоге, например мм"),
                                   QStringLiteral("единица"));
-    parser.addOptions({help, version, calc, probability, format, instrument, accuracyClass, limit,
-                       name, unit, snapshot});
+    const QCommandLineOption indirect(
+        QStringLiteral("indirect"),
+        QStringLiteral("рассчитать величину по формуле, например «V = π*D^2*h/4», её "
+                       "погрешность и решение; см. «Косвенное измерение» ниже"),
+        QStringLiteral("формула"));
+    const QCommandLineOption value(
+        QStringLiteral("value"),
+        QStringLiteral("величина формулы --indirect: «D = 12,32 ± 0,04» (или «+-»); по "
+                       "одному --value на величину"),
+        QStringLiteral("величина"));
+    parser.addOptions({help, version, calc, indirect, value, probability, format, instrument,
+                       accuracyClass, limit, name, unit, snapshot});
     parser.addPositionalArgument(
         QStringLiteral("показания"),
         QStringLiteral("от %1 до %2 показаний для --calc, с запятой или точкой; отрицательные — "
@@ -402,7 +443,8 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         return fail(UsageError, usageError(parser, arguments));
     // An empty value would otherwise quietly mean the option was not given.
     for (const QCommandLineOption *option :
-         {&probability, &format, &snapshot, &instrument, &accuracyClass, &limit, &name, &unit}) {
+         {&probability, &format, &snapshot, &instrument, &accuracyClass, &limit, &name, &unit,
+          &indirect, &value}) {
         for (const QString &value : parser.values(*option)) {
             if (value.trimmed().isEmpty())
                 return fail(UsageError, QStringLiteral("Пустое значение после '--%1'.")
@@ -410,7 +452,8 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         }
     }
     if (parser.isSet(help))
-        return print(parser.helpText() + formatsHelp() + WorkFilesHelp() + examples());
+        return print(parser.helpText() + formatsHelp() + WorkFilesHelp() + IndirectHelp() +
+                     examples());
     if (parser.isSet(version))
         return print(QStringLiteral("Mirelo " MIRELO_VERSION "\n"));
     const QString formatName = parser.value(format);
@@ -419,6 +462,25 @@ std::optional<int> RunCommandLine(int argc, char **argv) {
         return fail(UsageError,
                     QStringLiteral("Неизвестный формат '%1': допустимы text, tsv и json.")
                         .arg(ShownReading(formatName)));
+    if (parser.isSet(indirect)) {
+        for (const QCommandLineOption *option :
+             {&calc, &snapshot, &instrument, &accuracyClass, &limit, &name}) {
+            if (parser.isSet(*option))
+                return fail(UsageError, QStringLiteral("--%1 не сочетается с --indirect.")
+                                            .arg(option->names().constLast()));
+        }
+        if (!parser.positionalArguments().isEmpty())
+            return fail(UsageError,
+                        QStringLiteral("Величины формулы --indirect задаются через --value: "
+                                       "'%1' лишнее.")
+                            .arg(ShownReading(parser.positionalArguments().first())));
+        return calculateIndirect(parser.value(indirect), parser.values(value),
+                                 parser.value(probability), parser.value(unit).trimmed(),
+                                 formatName);
+    }
+    if (parser.isSet(value))
+        return fail(UsageError, QStringLiteral("--value задаёт величину формулы и действует "
+                                               "только вместе с --indirect."));
     if (parser.isSet(calc)) {
         if (parser.isSet(snapshot))
             return fail(UsageError, QStringLiteral("--snapshot не сочетается с --calc."));

@@ -2,6 +2,7 @@
 
 #include "calc/DecimalText.h"
 #include "calc/Fields.h"
+#include "calc/IndirectResult.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
 #include "calc/WorkFile.h"
@@ -87,6 +88,36 @@ QuantityRow rowOf(const Work &work, const Quantity &quantity) {
     return row;
 }
 
+QuantityRow rowOf(const Work &work, const IndirectQuantity &quantity) {
+    const IndirectResult result = IndirectResultOf(work, quantity);
+    QuantityRow row;
+    // A formula that does not read names no quantity: it stands for itself.
+    row.name = result.formula.expression ? result.name : result.formulaText;
+    row.unit = result.unit;
+    row.kind = QStringLiteral("indirect");
+    row.reached = result.reached;
+    row.final = result.reached ? result.finalLine : result.message;
+    if (result.reached) {
+        setResult(row, result.meanText, result.rounded, result.relative);
+        row.probability = result.probability;
+    }
+    return row;
+}
+
+// Every quantity's row, the indirect ones after the measured and given ones.
+QList<QuantityRow> rowsOf(const Work &work) {
+    QList<QuantityRow> rows;
+    for (const Quantity &quantity : work.quantities)
+        rows << rowOf(work, quantity);
+    for (const IndirectQuantity &quantity : work.indirect)
+        rows << rowOf(work, quantity);
+    return rows;
+}
+
+bool isEmpty(const Work &work) {
+    return work.quantities.isEmpty() && work.indirect.isEmpty();
+}
+
 // A tab or a line break inside a text would move the cells after it.
 QString tsvField(QString text) {
     for (QChar &c : text) {
@@ -106,24 +137,25 @@ QString jsonText(const QString &text, bool present = true) {
     return present ? JsonString(text) : QStringLiteral("null");
 }
 
-QString quantityJson(const QuantityRow &row) {
-    const QStringList members{QStringLiteral("\"name\": ") + JsonString(row.name),
-                              QStringLiteral("\"kind\": ") + JsonString(row.kind),
-                              QStringLiteral("\"unit\": ") + JsonString(row.unit),
-                              QStringLiteral("\"reached\": ") +
-                                  (row.reached ? QStringLiteral("true") : QStringLiteral("false")),
-                              QStringLiteral("\"mean\": ") + jsonNumber(row.mean),
-                              QStringLiteral("\"mean_text\": ") + jsonText(row.mean, row.reached),
-                              QStringLiteral("\"error\": ") + jsonNumber(row.error),
-                              QStringLiteral("\"error_text\": ") + jsonText(row.error, row.reached),
-                              QStringLiteral("\"relative_error_percent\": ") +
-                                  jsonNumber(row.relative),
-                              QStringLiteral("\"relative_error_percent_text\": ") +
-                                  jsonText(row.relativeText, row.reached),
-                              QStringLiteral("\"probability\": ") + jsonNumber(row.probability),
-                              QStringLiteral("\"probability_text\": ") +
-                                  jsonText(row.probability, !row.probability.isEmpty()),
-                              QStringLiteral("\"final_text\": ") + JsonString(row.final)};
+QString quantityJson(const QuantityRow &row, const QStringList &first = {}) {
+    const QStringList members =
+        first +
+        QStringList{QStringLiteral("\"name\": ") + JsonString(row.name),
+                    QStringLiteral("\"kind\": ") + JsonString(row.kind),
+                    QStringLiteral("\"unit\": ") + JsonString(row.unit),
+                    QStringLiteral("\"reached\": ") +
+                        (row.reached ? QStringLiteral("true") : QStringLiteral("false")),
+                    QStringLiteral("\"mean\": ") + jsonNumber(row.mean),
+                    QStringLiteral("\"mean_text\": ") + jsonText(row.mean, row.reached),
+                    QStringLiteral("\"error\": ") + jsonNumber(row.error),
+                    QStringLiteral("\"error_text\": ") + jsonText(row.error, row.reached),
+                    QStringLiteral("\"relative_error_percent\": ") + jsonNumber(row.relative),
+                    QStringLiteral("\"relative_error_percent_text\": ") +
+                        jsonText(row.relativeText, row.reached),
+                    QStringLiteral("\"probability\": ") + jsonNumber(row.probability),
+                    QStringLiteral("\"probability_text\": ") +
+                        jsonText(row.probability, !row.probability.isEmpty()),
+                    QStringLiteral("\"final_text\": ") + JsonString(row.final)};
     return QStringLiteral("{") + members.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -134,8 +166,9 @@ QString workJson(const QString &file, const Work &work) {
         quantities << QStringLiteral("      ") + quantityJson(rowOf(work, quantity));
     QStringList indirect;
     for (const IndirectQuantity &quantity : work.indirect)
-        indirect << QStringLiteral("      {\"formula\": %1, \"unit\": %2}")
-                        .arg(JsonString(quantity.formula), JsonString(quantity.unit));
+        indirect << QStringLiteral("      ") +
+                        quantityJson(rowOf(work, quantity), {QStringLiteral("\"formula\": ") +
+                                                             JsonString(quantity.formula)});
     const auto list = [](const QStringList &items) {
         return items.isEmpty() ? QStringLiteral("[]")
                                : QStringLiteral("[\n") + items.join(QStringLiteral(",\n")) +
@@ -150,8 +183,7 @@ QString workJson(const QString &file, const Work &work) {
 
 QString workTsv(const QString &file, const Work &work) {
     QString out;
-    for (const Quantity &quantity : work.quantities) {
-        const QuantityRow row = rowOf(work, quantity);
+    for (const QuantityRow &row : rowsOf(work)) {
         const QStringList cells{file,      work.student, work.group,   row.name,        row.mean,
                                 row.error, row.unit,     row.relative, row.probability, row.final};
         QStringList fields;
@@ -160,7 +192,7 @@ QString workTsv(const QString &file, const Work &work) {
         out += fields.join(u'\t') + u'\n';
     }
     // The work is still listed, so that the table shows every file.
-    if (work.quantities.isEmpty())
+    if (isEmpty(work))
         out += QStringList{tsvField(file),
                            tsvField(work.student),
                            tsvField(work.group),
@@ -193,9 +225,9 @@ QString workText(const QString &file, const Work &work, bool titled) {
             out += u' ' + who.join(QStringLiteral(", "));
         out += u'\n';
     }
-    for (const Quantity &quantity : work.quantities)
-        out += lineOf(rowOf(work, quantity)) + u'\n';
-    if (work.quantities.isEmpty())
+    for (const QuantityRow &row : rowsOf(work))
+        out += lineOf(row) + u'\n';
+    if (isEmpty(work))
         out += EmptyWorkText + u'\n';
     return out;
 }

@@ -178,7 +178,8 @@ QString damaged(const QString &name) {
 
 const QStringList IvanovaLines{u"D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95"_s,
                                u"h = (30,2 ± 0,8) мм;  ε = 2,6 %;  p = 0,95"_s,
-                               u"m = (52,30 ± 0,10) г;  ε = 0,19 %"_s};
+                               u"m = (52,30 ± 0,10) г;  ε = 0,19 %"_s,
+                               u"ρ = (0,0145 ± 0,0004) г/мм³;  ε = 2,7 %;  p = 0,95"_s};
 const QStringList PetrovLines{u"λ: Нецелочисленное переполнение."_s,
                               u"t = 5 с;  погрешность равна нулю: укажите погрешность прибора"_s,
                               u"g = 9,81 м/с²;  погрешность равна нулю"_s,
@@ -949,6 +950,7 @@ void CommandLineTest::workFiles_data() {
                        ivanova + u"D\t12,32\t0,04\tмм\t0,34\t0,95\t"_s + IvanovaLines.at(0),
                        ivanova + u"h\t30,2\t0,8\tмм\t2,6\t0,95\t"_s + IvanovaLines.at(1),
                        ivanova + u"m\t52,30\t0,10\tг\t0,19\t\t"_s + IvanovaLines.at(2),
+                       ivanova + u"ρ\t0,0145\t0,0004\tг/мм³\t2,7\t0,95\t"_s + IvanovaLines.at(3),
                        petrov + u"λ\t\t\t\t\t\tНецелочисленное переполнение."_s,
                        petrov + u"t\t5\t0\tс\t0\t0,99\t"_s + PetrovLines.at(1),
                        petrov + u"g\t9,81\t0\tм/с²\t0\t\t"_s + PetrovLines.at(2),
@@ -1011,8 +1013,12 @@ void CommandLineTest::workFilesJson() {
     QCOMPARE(ivanova.value("group").toString(), u"ФИ-21"_s);
     QCOMPARE(ivanova.value("probability_text").toString(), u"0,95"_s);
     QCOMPARE(exactly(ivanova.value("probability").toDouble()), exactly(0.95));
-    QCOMPARE(ivanova.value("indirect").toArray().at(0).toObject().value("formula").toString(),
-             u"ρ = 4*m/(π*D^2*h)"_s);
+    const QJsonObject rho = ivanova.value("indirect").toArray().at(0).toObject();
+    QCOMPARE(rho.value("formula").toString(), u"ρ = 4*m/(π*D^2*h)"_s);
+    QCOMPARE(rho.value("kind").toString(), u"indirect"_s);
+    QCOMPARE(rho.value("final_text").toString(), IvanovaLines.last());
+    QCOMPARE(exactly(rho.value("mean").toDouble()), exactly(0.0145));
+    QCOMPARE(exactly(rho.value("error").toDouble()), exactly(0.0004));
     const QJsonObject petrov = works.at(1).toObject();
     QCOMPARE(petrov.value("file").toString(), u"petrov.mirelo"_s);
 
@@ -1040,7 +1046,7 @@ void CommandLineTest::workFilesJson() {
             }
         }
     }
-    QCOMPARE(finals, IvanovaLines + PetrovLines);
+    QCOMPARE(finals, IvanovaLines.mid(0, 3) + PetrovLines);
     const QJsonObject q = petrov.value("quantities").toArray().at(3).toObject();
     QCOMPARE(q.value("kind").toString(), u"given"_s);
     QCOMPARE(exactly(q.value("mean").toDouble()), exactly(-1.602e-19));
