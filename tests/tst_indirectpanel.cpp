@@ -1,0 +1,416 @@
+// The work's indirect quantities in the window, through the real widgets: the density
+// ρ = 4·m/(π·D²·h) beside what the command line prints for the same inputs; formulas typed
+// with errors, the message and the marked character, then mended; a quantity changed under
+// the formula; the fields' names, descriptions, announcements and Tab order.
+
+#include "calc/WorkFile.h"
+#include "support/AccessibilityEvents.h"
+#include "support/ErrorRecorder.h"
+#include "widgets/Announcer.h"
+#include "window/IndirectEditor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Density = QStringLiteral("ρ = 4*m/(π*D^2*h)");
+
+Quantity measured(const QString &name, const QStringList &readings, const QString &instrument) {
+    Quantity q;
+    q.kind = Quantity::Measured;
+    q.name = name;
+    q.unit = QStringLiteral("мм");
+    q.readings = readings;
+    q.instrument.form = InstrumentInput::Direct;
+    q.instrument.error = instrument;
+    return q;
+}
+
+Quantity given(const QString &name, const QString &value, const QString &error,
+               const QString &unit) {
+    Quantity q;
+    q.kind = Quantity::Given;
+    q.name = name;
+    q.unit = unit;
+    q.value = value;
+    q.error = error;
+    return q;
+}
+
+// D and h read five times with their instruments' errors, or given as the command line takes
+// them; m given on the balance's scale.
+Work densityWork(bool measuredLengths) {
+    Work work;
+    work.probabilityItem = 1;
+    if (measuredLengths) {
+        work.quantities << measured(u"D"_s,
+                                    {u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s},
+                                    u"0,01"_s)
+                        << measured(u"h"_s,
+                                    {u"30,10"_s, u"30,15"_s, u"30,12"_s, u"30,11"_s, u"30,12"_s},
+                                    u"0,05"_s);
+    } else {
+        work.quantities << given(u"D"_s, u"12,32"_s, u"0,04"_s, u"мм"_s)
+                        << given(u"h"_s, u"30,12"_s, u"0,05"_s, u"мм"_s);
+    }
+    work.quantities << given(u"m"_s, u"52,3"_s, u"0,1"_s, u"г"_s);
+    work.indirect << IndirectQuantity{Density, u"г/мм³"_s};
+    return work;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QStringList &arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MIRELO_PROGRAM), arguments);
+    Run run;
+    if (!process.waitForStarted(30000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s);
+    return run;
+}
+
+// The columns of a line edit's picture that hold the problem's red mark.
+QList<int> redColumns(QLineEdit *edit) {
+    const QImage picture = edit->grab().toImage();
+    QList<int> columns;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+class IndirectPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void showsWhatTheCommandLinePrints_data();
+    void showsWhatTheCommandLinePrints();
+    void formulaProblems_data();
+    void formulaProblems();
+    void typedWithAnErrorAndMended();
+    void followsAQuantityChangedUnderIt();
+    void keepsTheCursorWhenTheWorkChanges();
+    void noQuantityTakesNoInput();
+    void fieldsAreNamedAndDescribeTheResult();
+    void announcesTheFinalLine();
+    void tabOrder();
+
+private:
+    void type(QLineEdit *edit, const QString &text);
+    QStringList announcements() const;
+
+    std::unique_ptr<AccessibilityEvents> accessibility;
+    std::unique_ptr<ErrorRecorder> errors;
+    std::unique_ptr<IndirectEditor> editor;
+};
+
+void IndirectPanelTest::initTestCase() {
+    accessibility = std::make_unique<AccessibilityEvents>();
+}
+
+void IndirectPanelTest::init() {
+    errors = std::make_unique<ErrorRecorder>();
+    editor = std::make_unique<IndirectEditor>();
+    editor->resize(600, 300);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    AccessibilityEvents::events().clear();
+}
+
+void IndirectPanelTest::cleanup() {
+    editor.reset();
+    QCOMPARE(errors->texts, QStringList());
+    errors.reset();
+}
+
+// Types as a keyboard does, one character a key, after the field's text is selected and
+// deleted; keyClicks would send Latin-1 alone.
+void IndirectPanelTest::type(QLineEdit *edit, const QString &text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
+}
+
+QStringList IndirectPanelTest::announcements() const {
+    QStringList said;
+    for (const AccessibilityEvents::Event &event : AccessibilityEvents::events()) {
+        if (event.type == QAccessible::ObjectShow && qobject_cast<Announcer *>(event.object))
+            said << event.name;
+    }
+    return said;
+}
+
+void IndirectPanelTest::showsWhatTheCommandLinePrints_data() {
+    QTest::addColumn<bool>("measuredLengths");
+    QTest::newRow("D, h given") << false;
+    QTest::newRow("D, h measured with their instruments") << true;
+}
+
+void IndirectPanelTest::showsWhatTheCommandLinePrints() {
+    QFETCH(bool, measuredLengths);
+    Work work = densityWork(measuredLengths);
+    // The command line's values carry no unit.
+    if (!measuredLengths) {
+        for (Quantity &quantity : work.quantities)
+            quantity.unit.clear();
+    }
+    work.indirect.first().formula.clear();
+    editor->setWork(work, 0);
+    type(editor->edFormula, Density);
+    type(editor->edIndirectUnit, u"г/мм³"_s);
+    QVERIFY(!editor->problem());
+    const QString line = editor->lbIndirectFinal->text();
+    QVERIFY2(line.startsWith(u"ρ = ("_s) && line.contains(u" г/мм³;  ε = "_s) &&
+                 line.endsWith(u" %;  p = 0,95"_s),
+             qPrintable(line));
+
+    // The work file as saved, through the command line's list of works.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"density.mirelo"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    work.indirect.first() = editor->quantity();
+    QVERIFY(file.write(WorkToJson(work)) > 0);
+    file.close();
+    const Run listed = runProgram({u"--calc"_s, path});
+    QCOMPARE(listed.err, QString());
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.out.split(u'\n', Qt::SkipEmptyParts).last(), line);
+
+    if (measuredLengths)
+        return;
+    // The values in the work's order, which the solution follows.
+    const Run printed =
+        runProgram({u"--indirect"_s, Density, u"--value"_s, u"D = 12,32 ± 0,04"_s, u"--value"_s,
+                    u"h = 30,12 ± 0,05"_s, u"--value"_s, u"m = 52,3 ± 0,1"_s, u"--unit"_s,
+                    u"г/мм³"_s, u"--probability"_s, u"0,95"_s});
+    QCOMPARE(printed.err, QString());
+    QCOMPARE(printed.exitCode, 0);
+    // Line by line, so that a difference names its line.
+    const QString shown = line + u"\nРешение:\n"_s + editor->IndirectSolution->toPlainText();
+    QCOMPARE(shown.split(u'\n'), printed.out.chopped(1).split(u'\n'));
+    QVERIFY(printed.out.endsWith(u'\n'));
+}
+
+void IndirectPanelTest::formulaProblems_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("position");
+    QTest::newRow("unknown name") << u"ρ = 4*m/(π*d^2*h)"_s
+                                  << u"Формула: неизвестная величина «d» (символ 12)"_s << 12;
+    QTest::newRow("parenthesis missing at the end")
+        << u"ρ = 4*m/(π*D^2*h"_s << u"Формула: не хватает «)» (символ 17)"_s << 17;
+    QTest::newRow("sign missing") << u"ρ = 4 m"_s
+                                  << u"Формула: не хватает знака действия (символ 7)"_s << 7;
+    QTest::newRow("computed quantity named as a measured one")
+        << u"m = 4*D"_s << u"Формула: имя «m» уже носит величина работы (символ 1)"_s << 1;
+    QTest::newRow("nothing but a space") << u" "_s << u"Формула: пустая строка (символ 2)"_s << 2;
+}
+
+void IndirectPanelTest::formulaProblems() {
+    QFETCH(QString, formula);
+    QFETCH(QString, message);
+    QFETCH(int, position);
+    editor->setWork(densityWork(false), 0);
+    type(editor->edFormula, formula);
+    QVERIFY(editor->problem());
+    QCOMPARE(editor->problem()->message, message);
+    QCOMPARE(editor->problem()->position, position);
+    QCOMPARE(editor->lbFormulaProblem->text(), message);
+    QVERIFY(editor->lbFormulaProblem->isVisible());
+    QCOMPARE(editor->lbIndirectFinal->text(), QString());
+    QCOMPARE(editor->IndirectSolution->toPlainText(), QString());
+    // The mark leaves the text and the cursor as typed.
+    QCOMPARE(editor->edFormula->text(), formula);
+    QCOMPARE(editor->edFormula->cursorPosition(), formula.size());
+}
+
+void IndirectPanelTest::typedWithAnErrorAndMended() {
+    QSignalSpy edits(editor.get(), &IndirectEditor::edited);
+    editor->setWork(densityWork(false), 0);
+    QCOMPARE(edits.count(), 0);
+    const QString wrong = u"ρ = 4*m/(π*d^2*h)"_s;
+    type(editor->edFormula, wrong);
+    QCOMPARE(editor->lbFormulaProblem->text(), u"Формула: неизвестная величина «d» (символ 12)"_s);
+    QCOMPARE(editor->quantity().formula, wrong);
+    QVERIFY(edits.count() > 0);
+
+    // The red mark lies under the 12th character and nowhere else.
+    QLineEdit *edit = editor->edFormula;
+    edit->setCursorPosition(11);
+    const int left = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    edit->setCursorPosition(12);
+    const int right = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    edit->setCursorPosition(wrong.size());
+    const QList<int> red = redColumns(edit);
+    QVERIFY2(!red.isEmpty(), "no character is marked");
+    QVERIFY2(red.first() >= left - 1 && red.last() <= right + 1,
+             qPrintable(u"marked %1..%2, the character %3..%4"_s.arg(red.first())
+                            .arg(red.last())
+                            .arg(left)
+                            .arg(right)));
+
+    // Mended with the keys: the letter after the cursor deleted, the right one typed.
+    QTest::keyClick(edit, Qt::Key_Home);
+    for (int i = 0; i < 11; ++i)
+        QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, 'D');
+    QCOMPARE(edit->text(), Density);
+    QVERIFY(!editor->problem());
+    QVERIFY(editor->lbFormulaProblem->isHidden());
+    QVERIFY(redColumns(edit).isEmpty());
+    QVERIFY(editor->result().reached);
+    QCOMPARE(editor->lbIndirectFinal->text(), editor->result().finalLine);
+    QVERIFY(editor->IndirectSolution->toPlainText().contains(u"ln ρ = "_s));
+    QCOMPARE(editor->quantity().formula, Density);
+}
+
+void IndirectPanelTest::followsAQuantityChangedUnderIt() {
+    Work work = densityWork(true);
+    editor->setWork(work, 0);
+    const QString before = editor->lbIndirectFinal->text();
+    QVERIFY(editor->result().reached);
+    QSignalSpy lines(editor.get(), &IndirectEditor::finalLineChanged);
+    QSignalSpy edits(editor.get(), &IndirectEditor::edited);
+
+    work.quantities[2].value = u"60,1"_s;
+    editor->setWork(work, 0);
+    const QString heavier = editor->lbIndirectFinal->text();
+    QVERIFY(heavier != before);
+    QCOMPARE(heavier, IndirectResultOf(work, work.indirect.first()).finalLine);
+    QCOMPARE(lines.count(), 1);
+
+    work.quantities[0].readings[2] = u"12,2x"_s;
+    editor->setWork(work, 0);
+    QVERIFY(!editor->result().reached);
+    QVERIFY2(editor->lbIndirectFinal->text().startsWith(u"D: "_s),
+             qPrintable(editor->lbIndirectFinal->text()));
+    QCOMPARE(editor->IndirectSolution->toPlainText(), QString());
+    QVERIFY(!editor->problem());
+
+    work.quantities[0].readings[2] = u"12,29"_s;
+    work.quantities[2].value = u"52,3"_s;
+    editor->setWork(work, 0);
+    QCOMPARE(editor->lbIndirectFinal->text(), before);
+    // None of it was the user's edit of the formula.
+    QCOMPARE(edits.count(), 0);
+}
+
+void IndirectPanelTest::keepsTheCursorWhenTheWorkChanges() {
+    Work work = densityWork(false);
+    editor->setWork(work, 0);
+    editor->edFormula->setFocus();
+    editor->edFormula->setCursorPosition(5);
+    work.quantities[2].value = u"60"_s;
+    editor->setWork(work, 0);
+    QCOMPARE(editor->edFormula->cursorPosition(), 5);
+    QCOMPARE(editor->edFormula->text(), Density);
+}
+
+void IndirectPanelTest::noQuantityTakesNoInput() {
+    editor->setWork(densityWork(false), 0);
+    editor->setWork(densityWork(false), 1);
+    QCOMPARE(editor->index(), -1);
+    QVERIFY(!editor->edFormula->isEnabled());
+    QVERIFY(!editor->edIndirectUnit->isEnabled());
+    QCOMPARE(editor->edFormula->text(), QString());
+    QCOMPARE(editor->lbIndirectFinal->text(), QString());
+    QVERIFY(editor->lbFormulaProblem->isHidden());
+}
+
+void IndirectPanelTest::fieldsAreNamedAndDescribeTheResult() {
+    QCOMPARE(editor->edFormula->accessibleName(), u"Формула"_s);
+    QCOMPARE(editor->edIndirectUnit->accessibleName(), u"Единица измерения"_s);
+    QCOMPARE(editor->IndirectSolution->accessibleName(), u"Решение"_s);
+    QCOMPARE(editor->lbIndirectFinal->accessibleDescription(), u"Окончательный результат"_s);
+    editor->setWork(densityWork(false), 0);
+    type(editor->edFormula, u"ρ = 4*m/(π*d^2*h)"_s);
+    const QString problem = u"Формула: неизвестная величина «d» (символ 12)"_s;
+    QCOMPARE(editor->statement(), problem);
+    QCOMPARE(editor->edFormula->accessibleDescription(), problem);
+    QCOMPARE(editor->edIndirectUnit->accessibleDescription(), problem);
+    type(editor->edFormula, Density);
+    const QString said = u"Окончательный результат: "_s + editor->lbIndirectFinal->text();
+    QCOMPARE(editor->edFormula->accessibleDescription(), said);
+    // The screen reader reads a label's text as its name.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(editor->lbIndirectFinal);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), editor->lbIndirectFinal->text());
+}
+
+void IndirectPanelTest::announcesTheFinalLine() {
+    editor->setWork(densityWork(false), 0);
+    type(editor->edFormula, u"ρ = 4*m/(π*d^2*h)"_s);
+    QVERIFY(announcements().contains(u"Формула: неизвестная величина «d» (символ 12)"_s));
+    AccessibilityEvents::events().clear();
+    type(editor->edFormula, Density);
+    QCOMPARE(announcements().last(),
+             u"Окончательный результат: "_s + editor->lbIndirectFinal->text());
+    // Hidden, it computes when shown again and says nothing.
+    editor->hide();
+    Work work = densityWork(false);
+    work.quantities[2].value = u"60"_s;
+    editor->setWork(work, 0);
+    AccessibilityEvents::events().clear();
+    editor->show();
+    QVERIFY(announcements().isEmpty());
+    QCOMPARE(editor->lbIndirectFinal->text(),
+             IndirectResultOf(work, work.indirect.first()).finalLine);
+}
+
+void IndirectPanelTest::tabOrder() {
+    editor->setWork(densityWork(false), 0);
+    editor->edFormula->setFocus();
+    QCOMPARE(QApplication::focusWidget(), editor->edFormula);
+    QTest::keyClick(editor->edFormula, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor->edIndirectUnit);
+    QTest::keyClick(editor->edIndirectUnit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor->IndirectSolution);
+    QTest::keyClick(editor->IndirectSolution, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor->edFormula);
+}
+
+QTEST_MAIN(IndirectPanelTest)
+#include "tst_indirectpanel.moc"
