@@ -257,7 +257,7 @@ void ExportTest::contextMenus_data() {
     QTest::addColumn<QStringList>("items");
     const QStringList common{u"Копировать результаты\tCtrl+Shift+C"_s,
                              u"Сохранить отчёт…\tCtrl+S"_s, u"Печать…\tCtrl+P"_s};
-    const QStringList itog{u"Итог…\tF6"_s};
+    const QStringList itog{u"Итог…\tF6"_s, u"Работа…\tF7"_s};
     QTest::newRow("result list: its rows first")
         << u"ResList"_s << QStringList{u"Копировать строки\tCtrl+C"_s} + common + itog;
     QTest::newRow("caption") << u"LbResult"_s << common + itog;

@@ -173,6 +173,7 @@ QMenu *ResultExport::createMenu(QWidget *source) const {
     }
     menu->addSeparator();
     menu->addAction(m_form->Itog);
+    menu->addAction(m_form->WorkAction);
     return menu;
 }
 

@@ -7,6 +7,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "window/ItogPanel.h"
+#include "window/WorkPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,7 +77,7 @@ void TMainForm::setupItogPanel() {
     }
     setTabOrder(previous, Proba);
     new HideWhenShown(HelpRed, ItogPnl);
-    new HiddenWhileCovered(ResultPnl, {HelpRed, ItogPnl});
+    new HiddenWhileCovered(ResultPnl, {HelpRed, ItogPnl, WorkPnl});
     // Esc inside the panel closes it; in the table it keeps removing rows.
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), ItogPnl, nullptr, nullptr,
                                 Qt::WidgetWithChildrenShortcut);

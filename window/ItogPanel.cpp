@@ -138,6 +138,9 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     edStudent = field(this, "edStudent", Field::StudentName.label, 140);
     edGroup = field(this, "edGroup", Field::Group.label, 70);
 
+    lbNameProblem = output(this, "lbNameProblem", Field::Quantity.label);
+    Look::setTextColor(lbNameProblem, Look::Maroon);
+    lbNameProblem->hide();
     lbTotal = output(this, "lbTotal", Field::TotalError.label);
     lbRelative = output(this, "lbRelative", Field::RelativePercent.label);
     lbFinal = output(this, "lbFinal", Field::Final.label);
@@ -170,6 +173,7 @@ ItogPanel::ItogPanel(QWidget *parent) : QFrame(parent) {
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(4);
     column->addLayout(grid);
+    column->addWidget(lbNameProblem);
     column->addWidget(lbTotal);
     column->addWidget(lbRelative);
     column->addWidget(lbFinal);
@@ -224,6 +228,16 @@ void ItogPanel::setInputs(const LabInputs &in) {
     edLimit->setText(in.instrument.limit);
     edStudent->setText(in.student);
     edGroup->setText(in.group);
+}
+
+void ItogPanel::setNameProblem(const QString &problem) {
+    if (lbNameProblem->text() == problem)
+        return;
+    lbNameProblem->setText(problem);
+    lbNameProblem->setVisible(!problem.isEmpty());
+    edName->setAccessibleDescription(problem.isEmpty() ? m_statement : problem);
+    if (!problem.isEmpty() && !isHidden())
+        m_announcer->announce(problem);
 }
 
 void ItogPanel::setCalculation(const Calculation &calculation, int probabilityItem) {
@@ -298,7 +312,7 @@ void ItogPanel::describe(const QString &statement, bool announce) {
     // A field's description, not its placeholder, is what a screen reader reads after its
     // name and value.
     for (QWidget *field : tabChain()) {
-        if (field != SolutionMemo)
+        if (field != SolutionMemo && !(field == edName && lbNameProblem->isVisibleTo(this)))
             field->setAccessibleDescription(statement);
     }
     if (announce)

@@ -32,6 +32,8 @@ public:
     QLineEdit *edLimit = nullptr;
     QLineEdit *edStudent = nullptr;
     QLineEdit *edGroup = nullptr;
+    // What is wrong with the name typed, hidden while nothing is.
+    QLabel *lbNameProblem = nullptr;
     QLabel *lbTotal = nullptr;
     QLabel *lbRelative = nullptr;
     QLabel *lbFinal = nullptr;
@@ -43,6 +45,8 @@ public:
     LabInputs inputs() const;
     // Fills the fields from `inputs` (the probability item is the window's, not set here).
     void setInputs(const LabInputs &inputs);
+    // Shows `problem` under the fields (and announces it while the panel is open); empty hides it.
+    void setNameProblem(const QString &problem);
     // The result the open panel shows; `available` is false while there is none to show,
     // `error` holds the message when an input does not read. A panel never opened has none.
     const LabResult &result() const { return m_result; }

@@ -14,6 +14,7 @@
 #include "widgets/ValueList.h"
 #include "window/ExportMethods.h"
 #include "window/ItogPanel.h"
+#include "window/WorkPanel.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -175,6 +176,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent) {
     applyLayoutNow(this);
     keepCommandsInside();
     connectHandlers();
+    setupWorkPanel();
     Export = new ResultExport(this);
     FormCreate(this);
 }
@@ -193,6 +195,9 @@ void TMainForm::createActions() {
     Itog = named(new QAction(QStringLiteral("Итог…"), this), "Itog");
     Itog->setShortcut(QKeySequence(Qt::Key_F6));
     addAction(Itog);
+    WorkAction = named(new QAction(QStringLiteral("Работа…"), this), "WorkAction");
+    WorkAction->setShortcut(QKeySequence(Qt::Key_F7));
+    addAction(WorkAction);
 }
 
 void TMainForm::createTopBar() {
@@ -284,6 +289,10 @@ void TMainForm::createBottomBar() {
     bbItog = flatButton(BottonPnl, "bbItog", QStringLiteral("Итог"), {702, 8, 42, 22});
     bindToAction(bbItog, Itog);
     bbItog->setToolTip(QStringLiteral("Итог (F6)"));
+    // The bar's other free end, left of the probability's label.
+    bbWork = flatButton(BottonPnl, "bbWork", QStringLiteral("Работа"), {0, 8, 40, 22});
+    bindToAction(bbWork, WorkAction);
+    bbWork->setToolTip(QStringLiteral("Работа (F7)"));
 
     // The buttons take no focus, so these keys are how the keyboard reaches them.
     giveKeys(bbResult, {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return)});
@@ -363,9 +372,12 @@ void TMainForm::createBase() {
     HelpRed->hide();
     ItogPnl = new ItogPanel(resultArea);
     ItogPnl->hide();
+    WorkPnl = new WorkPanel(resultArea);
+    WorkPnl->hide();
     stack->addWidget(ResultPnl, 0, 0);
     stack->addWidget(HelpRed, 0, 0);
     stack->addWidget(ItogPnl, 0, 0);
+    stack->addWidget(WorkPnl, 0, 0);
 
     RxSplitter1->addWidget(DatPnl);
     RxSplitter1->addWidget(resultArea);

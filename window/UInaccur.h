@@ -9,6 +9,8 @@
 //   ItogMethods.cpp         the panel "Итог" (class ItogPanel): shown, hidden and kept current
 //   ExportMethods.cpp       copy, report, print and the chart picture (class ResultExport)
 //   WorkMethods.cpp         the lab work the window edits: its current quantity in the table
+//   WorkPanelMethods.cpp    the panel "Работа" (class WorkPanel): the quantities, chosen,
+//                           added and removed
 //   WindowHandlers.cpp      creation, show, resize, close, the link label, the snapshot
 
 #include "calc/ResultWriter.h"
@@ -35,6 +37,7 @@ class LinkLabel;
 class MeasurementGrid;
 class ResultExport;
 class ValueList;
+class WorkPanel;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
     QToolButton *bbUpdate = nullptr;
     QToolButton *bbClose = nullptr;
     QToolButton *bbItog = nullptr;
+    QToolButton *bbWork = nullptr;
     QFrame *LeftPnl = nullptr;
     QFrame *RightPnl = nullptr;
     QFrame *BasePnl = nullptr;
@@ -83,12 +87,15 @@ public:
     QTextEdit *HelpRed = nullptr;
     // The lab result over the result area, shown and hidden as HelpRed is.
     ItogPanel *ItogPnl = nullptr;
+    // The work's quantities over the result area, shown and hidden as «Итог» is.
+    WorkPanel *WorkPnl = nullptr;
 
     QAction *Step1 = nullptr;
     QAction *Step2 = nullptr;
     QAction *Step3 = nullptr;
     QAction *Help = nullptr;
     QAction *Itog = nullptr;
+    QAction *WorkAction = nullptr;
     // Copy, report, print and the chart's picture (ExportMethods.cpp).
     ResultExport *Export = nullptr;
 
@@ -135,6 +142,15 @@ public:
     void bbAboutClick(QObject *Sender);
     // Opens the panel "Итог" (closing the help or about document) or closes it.
     void ItogExecute(QObject *Sender);
+    // Opens the panel "Работа" (closing what lies over the results) or closes it.
+    void WorkExecute(QObject *Sender);
+    // Makes quantity `index` the current one: what the table and «Итог» hold goes into the
+    // quantity they showed, a reading being typed included, then they show the chosen one.
+    void chooseQuantity(qsizetype index);
+    // Adds a quantity of `kind` under a free name and makes it the current one.
+    void addQuantity(Quantity::Kind kind);
+    // Asks first, then removes the current quantity.
+    void DeleteQuantityExecute(QObject *Sender);
 
     // The calculation whose results the window shows, as the exports describe it. Throws
     // ENoResults when nothing is calculated, EReadingsChanged when the table no longer holds
@@ -171,6 +187,16 @@ private:
     void setupHelpPanel();
     // ItogPnl's Tab order, its Esc and its place beside HelpRed.
     void setupItogPanel();
+    // WorkPnl's commands, Tab order, Esc, and its place beside «Итог».
+    void setupWorkPanel();
+    // Hands the work to WorkPnl, which computes its lines while open.
+    void refreshWorkPanel();
+    // What is wrong with the name typed into «Итог» for the current quantity, or empty.
+    QString nameProblem() const;
+    // Working mode, keeping the keyboard where it is.
+    void enterWorkingMode();
+    // The table takes readings only for a measured quantity; it says why not otherwise.
+    void fitTableToCurrentQuantity();
     void createChart();
     void createActions();
     void connectHandlers();
@@ -209,4 +235,6 @@ private:
     // Set while the window itself fills the table and the fields, which is no user's change.
     bool m_showingWork = false;
     bool m_keepInsidePending = false;
+    // The table's working-mode hint while a tip of why it takes no readings replaces it.
+    QString m_tableHint;
 };

@@ -31,13 +31,20 @@ void TMainForm::storeCurrentQuantity() {
     if (m_currentQuantity < 0 || m_currentQuantity >= m_work.quantities.size())
         return;
     Quantity &q = m_work.quantities[m_currentQuantity];
-    q.name = in.name;
+    // A name that is not one, or another quantity's, stays in the field and is said there;
+    // the quantity keeps its last good name.
+    if (nameProblem().isEmpty())
+        q.name = in.name;
     q.unit = in.unit;
     if (q.kind != Quantity::Measured)
         return;
     q.instrument = in.instrument;
-    if (demoCheck->isChecked())
-        q.readings = readingTexts();
+    if (!demoCheck->isChecked())
+        return;
+    q.readings = readingTexts();
+    // The empty row that Enter leaves for the next reading holds none yet.
+    while (!q.readings.isEmpty() && q.readings.last().isEmpty())
+        q.readings.removeLast();
 }
 
 void TMainForm::setWork(const Work &work) {
@@ -49,6 +56,7 @@ void TMainForm::setWork(const Work &work) {
     selectProbabilityItem(m_work.probabilityItem);
     FStydent = Stydent();
     showCurrentQuantity();
+    refreshWorkPanel();
     m_showingWork = wasShowing;
 }
 
@@ -76,6 +84,7 @@ void TMainForm::showCurrentQuantity() {
         DatGrid->setCells(1, r, r <= readings.size() ? readings.at(r - 1) : QString());
     DatGrid->setRowCount(rows);
     DatGrid->setRow(rows - 1);
+    fitTableToCurrentQuantity();
     m_showingWork = wasShowing;
 }
 

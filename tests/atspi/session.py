@@ -57,6 +57,10 @@ ITOG_LINE = "x = (1,60 ± 0,17);  ε = 11 %;  p = 0,90"
 ITOG_LINE_WITH_INSTRUMENT = "x = (1,60 ± 0,20);  ε = 12 %;  p = 0,90"
 # What the panel's fields describe themselves with, and what it announces when it changes.
 ITOG_SAYS = "Окончательный результат: "
+# The panel "Работа": its list and commands, and the row of the session's quantity.
+WORK_LIST = "Величины работы"
+WORK_COMMANDS = ["Новая величина", "Данная величина", "Удалить…"]
+WORK_FIRST_ROW = ["x", "", ITOG_LINE_WITH_INSTRUMENT]
 
 
 def tools_required():
@@ -547,6 +551,7 @@ def run_checks(s, process, screenshot):
     s.check(bool(back), "the commands are sensitive again")
 
     check_itog(s, frame)
+    check_work(s, frame, grid)
 
     xdo("key", "ctrl+q")
     try:
@@ -645,6 +650,66 @@ def check_itog(s, frame):
     xdo("key", "F6")
     s.check(bool(s.wait_for(lambda: not has_state(name_field, pyatspi.STATE_SHOWING), 5)),
             "F6 from the table hides the panel")
+
+
+def list_cells(view):
+    iface = view.queryTable()
+    return [[(iface.getAccessibleAt(r, c).name if iface.getAccessibleAt(r, c) else None)
+             for c in range(iface.nColumns)] for r in range(iface.nRows)]
+
+
+def check_work(s, frame, grid):
+    """The panel "Работа": its list read and chosen from, a quantity added by its button."""
+    pyatspi = s.pyatspi
+    s.check(find(frame, "push button", "Работа") is not None, "push button 'Работа'")
+    results = find(frame, "table", "Результаты расчёта")
+    xdo("key", "F7")
+
+    def work_list():
+        for node in walk(frame):
+            if node.name == WORK_LIST and node.getRoleName() in ("tree table", "table", "tree", "list") \
+                    and has_state(node, pyatspi.STATE_SHOWING):
+                return node
+        return None
+
+    view = s.wait_for(work_list, 5)
+    if not s.check(view is not None, f"F7 shows the panel with the list '{WORK_LIST}'"):
+        return
+    s.check(bool(s.wait_for(lambda: has_state(view, pyatspi.STATE_FOCUSED), 3)),
+            "the list has the focus", f"role {view.getRoleName()!r}")
+    s.check(results is not None and not has_state(results, pyatspi.STATE_SHOWING),
+            "the result list under the panel is not showing")
+    rows = s.wait_for(lambda: list_cells(view), 3) or []
+    s.check(rows == [WORK_FIRST_ROW], "the list reads the quantity's name, unit and final line",
+            f"rows {rows}")
+    missing = [name for name in WORK_COMMANDS if find(frame, "push button", name) is None]
+    s.check(not missing, "the panel's commands are push buttons",
+            f"missing: {missing}" if missing else "")
+    new = find(frame, "push button", WORK_COMMANDS[0])
+    if new is not None:
+        action, index = action_index(new, ("press", "click"))
+        if s.check(index is not None, f"'{WORK_COMMANDS[0]}' has a press action"):
+            action.doAction(index)
+    added = s.wait_for(lambda: len(list_cells(view)) == 2 and list_cells(view)[1][0] == "x2", 5)
+    s.check(bool(added), "pressed, it adds the quantity 'x2'", f"rows {list_cells(view)}")
+    emptied = s.wait_for(lambda: table_rows(grid)[0][1][1] == "", 3)
+    s.check(bool(emptied) and grid.queryTable().nRows == 1,
+            "the table is the new quantity's: one empty row",
+            f"rows {[cells[1] for _, cells in table_rows(grid)]}")
+    # Chosen as a screen reader chooses a row: its readings come back into the table.
+    try:
+        view.queryTable().addRowSelection(0)
+    except Exception as error:
+        s.check(False, "the list's first row can be selected", f"{type(error).__name__}: {error}")
+    back = s.wait_for(lambda: [cells[1] for _, cells in table_rows(grid)][:3] == ["1,5", "1,6", "1,7"], 5)
+    s.check(bool(back), "selecting the first row brings its readings back into the table",
+            f"readings {[cells[1] for _, cells in table_rows(grid)]}")
+    xdo("key", "Escape")
+    s.check(bool(s.wait_for(lambda: not has_state(view, pyatspi.STATE_SHOWING), 5)),
+            "Esc in the panel hides it")
+    s.check(results is not None and bool(
+        s.wait_for(lambda: has_state(results, pyatspi.STATE_SHOWING), 3)),
+        "the result list shows again")
 
 
 def check_help_for_screen_reader(s, help_text):

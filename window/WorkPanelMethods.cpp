@@ -1,0 +1,223 @@
+// The panel "Работа" in the window: it lies over the result area where «Итог» and the help
+// lie, opens and closes with its button, F7 or "Работа…" in the context menus, closes with
+// Esc, and only one of it, «Итог» and the documents is shown at a time. Choosing a quantity in
+// it makes that quantity the one the table and «Итог» edit.
+
+#include "window/UInaccur.h"
+
+#include "table/GridStore.h"
+#include "table/MeasurementGrid.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/QuestionBox.h"
+#include "window/ItogPanel.h"
+#include "window/WorkPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <utility>
+
+namespace {
+
+// Hides a panel whenever another is shown in its place, however it was opened.
+class HideWhenShown : public QObject {
+public:
+    HideWhenShown(QWidget *watched, QWidget *hidden) : QObject(hidden), m_hidden(hidden) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            m_hidden->hide();
+        return false;
+    }
+
+private:
+    QWidget *m_hidden;
+};
+
+} // namespace
+
+void TMainForm::setupWorkPanel() {
+    QWidget *previous = ItogPnl->SolutionMemo;
+    for (QWidget *field : WorkPnl->tabChain()) {
+        setTabOrder(previous, field);
+        previous = field;
+    }
+    setTabOrder(previous, Proba);
+    new HideWhenShown(HelpRed, WorkPnl);
+    new HideWhenShown(ItogPnl, WorkPnl);
+    new HideWhenShown(WorkPnl, ItogPnl);
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), WorkPnl, nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
+    const auto guarded = [this](auto handler) {
+        return [this, handler] { ErrorBox::guard(this, [&] { handler(); }); };
+    };
+    connect(close, &QShortcut::activated, this, guarded([this] { WorkExecute(this); }));
+    connect(WorkAction, &QAction::triggered, this, guarded([this] {
+                DatGrid->submitEdit();
+                WorkExecute(this);
+            }));
+    connect(WorkPnl, &WorkPanel::quantityChosen, this,
+            [this](qsizetype index) { ErrorBox::guard(this, [&] { chooseQuantity(index); }); });
+    connect(WorkPnl->NewQuantity, &QAction::triggered, this,
+            guarded([this] { addQuantity(Quantity::Measured); }));
+    connect(WorkPnl->NewGiven, &QAction::triggered, this,
+            guarded([this] { addQuantity(Quantity::Given); }));
+    connect(WorkPnl->DeleteQuantity, &QAction::triggered, this,
+            guarded([this] { DeleteQuantityExecute(this); }));
+    connect(WorkPnl, &WorkPanel::givenEdited, this,
+            [this](const QString &value, const QString &error) {
+                if (m_currentQuantity < 0 ||
+                    m_work.quantities.at(m_currentQuantity).kind != Quantity::Given)
+                    return;
+                Quantity &q = m_work.quantities[m_currentQuantity];
+                q.value = value;
+                q.error = error;
+                emit workChanged();
+            });
+    // The name field tells at once what is wrong with a name; the quantity keeps its last
+    // good one meanwhile.
+    connect(ItogPnl->edName, &QLineEdit::textChanged, this,
+            [this] { ItogPnl->setNameProblem(nameProblem()); });
+    connect(this, &TMainForm::workChanged, this, [this] {
+        storeCurrentQuantity();
+        refreshWorkPanel();
+    });
+    // Connected after the mode's own handler, which makes the table take readings.
+    connect(demoCheck, &QCheckBox::toggled, this, [this](bool working) {
+        if (working)
+            fitTableToCurrentQuantity();
+    });
+}
+
+void TMainForm::WorkExecute(QObject *) {
+    if (!WorkPnl->isHidden()) {
+        const bool hadFocus = WorkPnl->isAncestorOf(focusWidget());
+        WorkPnl->hide();
+        if (hadFocus)
+            DatGrid->setFocus();
+        return;
+    }
+    // The document's own button closes it, so that the commands it locked come back.
+    if (!HelpRed->isHidden()) {
+        if (Help->isEnabled())
+            HelpExecute(this);
+        else
+            bbAboutClick(this);
+    }
+    storeCurrentQuantity();
+    refreshWorkPanel();
+    WorkPnl->show();
+    WorkPnl->raise();
+    WorkPnl->QuantityList->setFocus();
+}
+
+void TMainForm::refreshWorkPanel() {
+    WorkPnl->setWork(m_work, m_currentQuantity, nameProblem());
+}
+
+QString TMainForm::nameProblem() const {
+    if (m_currentQuantity < 0 || m_currentQuantity >= m_work.quantities.size())
+        return QString();
+    const QString name = ItogPnl->edName->text();
+    if (name.isEmpty())
+        return QStringLiteral("Имя величины не указано: введите его в поле «Величина».");
+    if (!IsQuantityName(name))
+        return QStringLiteral("Имя «%1» не подходит: имя величины — буквы, цифры и «_», "
+                              "первой — не цифра.")
+            .arg(name);
+    const qsizetype other = m_work.indexOf(name);
+    if (other >= 0 && other != m_currentQuantity)
+        return QStringLiteral("Величина «%1» в работе уже есть: дайте другое имя.").arg(name);
+    return QString();
+}
+
+void TMainForm::enterWorkingMode() {
+    if (demoCheck->isChecked())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool wasShowing = std::exchange(m_showingWork, true);
+    demoCheck->setChecked(true);
+    m_showingWork = wasShowing;
+    if (focus && focus != DatGrid && isAncestorOf(focus))
+        focus->setFocus();
+}
+
+void TMainForm::fitTableToCurrentQuantity() {
+    if (!demoCheck->isChecked())
+        return;
+    const Quantity *q = m_currentQuantity >= 0 && m_currentQuantity < m_work.quantities.size()
+                            ? &m_work.quantities.at(m_currentQuantity)
+                            : nullptr;
+    const bool measured = q && q->kind == Quantity::Measured;
+    DatGrid->store()->setEditable(measured);
+    if (measured) {
+        if (!m_tableHint.isNull())
+            DatGrid->setToolTip(std::exchange(m_tableHint, QString()));
+        return;
+    }
+    if (m_tableHint.isNull())
+        m_tableHint = DatGrid->toolTip();
+    if (!q)
+        DatGrid->setToolTip(
+            QStringLiteral("В работе нет величин: добавьте величину на панели «Работа» (F7)."));
+    else
+        DatGrid->setToolTip(QStringLiteral("«%1» — данная величина: её значение и погрешность "
+                                           "вводятся на панели «Работа» (F7).")
+                                .arg(q->name));
+}
+
+void TMainForm::chooseQuantity(qsizetype index) {
+    DatGrid->submitEdit();
+    storeCurrentQuantity();
+    if (index == m_currentQuantity || index < 0 || index >= m_work.quantities.size())
+        return;
+    m_currentQuantity = index;
+    enterWorkingMode();
+    showCurrentQuantity();
+    refreshWorkPanel();
+}
+
+void TMainForm::addQuantity(Quantity::Kind kind) {
+    DatGrid->submitEdit();
+    storeCurrentQuantity();
+    Quantity q;
+    q.kind = kind;
+    q.name = FreeQuantityName(m_work);
+    m_work.quantities << q;
+    m_currentQuantity = m_work.quantities.size() - 1;
+    enterWorkingMode();
+    showCurrentQuantity();
+    refreshWorkPanel();
+    emit workChanged();
+    if (kind == Quantity::Given && !WorkPnl->isHidden())
+        WorkPnl->edValue->setFocus();
+}
+
+void TMainForm::DeleteQuantityExecute(QObject *) {
+    DatGrid->submitEdit();
+    storeCurrentQuantity();
+    if (m_currentQuantity < 0)
+        return;
+    const QString name = m_work.quantities.at(m_currentQuantity).name;
+    const QStringList answers{QStringLiteral("Удалить"), QStringLiteral("Отмена")};
+    if (QuestionBox::ask(this, QStringLiteral("Удалить величину «%1»?").arg(name), answers, 1, 1) !=
+        0)
+        return;
+    m_work.quantities.removeAt(m_currentQuantity);
+    m_currentQuantity = std::min(m_currentQuantity, m_work.quantities.size() - 1);
+    enterWorkingMode();
+    showCurrentQuantity();
+    refreshWorkPanel();
+    emit workChanged();
+}
