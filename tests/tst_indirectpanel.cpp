@@ -1,13 +1,20 @@
 // The work's indirect quantities in the window, through the real widgets: the density
 // ρ = 4·m/(π·D²·h) beside what the command line prints for the same inputs; formulas typed
 // with errors, the message and the marked character, then mended; a quantity changed under
-// the formula; the fields' names, descriptions, announcements and Tab order.
+// the formula; the fields' names, descriptions, announcements and Tab order. Then in the
+// window's panel «Работа»: the indirect quantities listed after the others, one chosen and
+// edited there, following the table and «Итог», added, deleted and kept in the work.
 
 #include "calc/WorkFile.h"
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
+#include "support/QuestionRecorder.h"
+#include "table/MeasurementGrid.h"
 #include "widgets/Announcer.h"
 #include "window/IndirectEditor.h"
+#include "window/ItogPanel.h"
+#include "window/UInaccur.h"
+#include "window/WorkPanel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +23,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -130,14 +139,26 @@ private slots:
     void fieldsAreNamedAndDescribeTheResult();
     void announcesTheFinalLine();
     void tabOrder();
+    void listedAndChosenInThePanel();
+    void followsTheTableAndItogInTheWindow();
+    void typedAddedAndDeletedInTheWindow();
 
 private:
     void type(QLineEdit *edit, const QString &text);
     QStringList announcements() const;
+    // The window with `work` and its panel «Работа» open, in place of the lone editor.
+    void openWindow(const Work &work);
+    // The panel's list as "name | unit | line" a row.
+    QStringList rows() const;
+    void clickRow(int row);
+    void click(QAction *command);
+    IndirectEditor *panelEditor() const { return form->WorkPnl->IndirectEdit; }
 
     std::unique_ptr<AccessibilityEvents> accessibility;
     std::unique_ptr<ErrorRecorder> errors;
     std::unique_ptr<IndirectEditor> editor;
+    std::unique_ptr<QuestionRecorder> questions;
+    std::unique_ptr<TMainForm> form;
 };
 
 void IndirectPanelTest::initTestCase() {
@@ -157,6 +178,8 @@ void IndirectPanelTest::init() {
 
 void IndirectPanelTest::cleanup() {
     editor.reset();
+    form.reset();
+    questions.reset();
     QCOMPARE(errors->texts, QStringList());
     errors.reset();
 }
@@ -362,7 +385,7 @@ void IndirectPanelTest::noQuantityTakesNoInput() {
 
 void IndirectPanelTest::fieldsAreNamedAndDescribeTheResult() {
     QCOMPARE(editor->edFormula->accessibleName(), u"Формула"_s);
-    QCOMPARE(editor->edIndirectUnit->accessibleName(), u"Единица измерения"_s);
+    QCOMPARE(editor->edIndirectUnit->accessibleName(), u"Единица измерения косвенной величины"_s);
     QCOMPARE(editor->IndirectSolution->accessibleName(), u"Решение"_s);
     QCOMPARE(editor->lbIndirectFinal->accessibleDescription(), u"Окончательный результат"_s);
     editor->setWork(densityWork(false), 0);
@@ -410,6 +433,155 @@ void IndirectPanelTest::tabOrder() {
     QCOMPARE(QApplication::focusWidget(), editor->IndirectSolution);
     QTest::keyClick(editor->IndirectSolution, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), editor->edFormula);
+}
+
+void IndirectPanelTest::openWindow(const Work &work) {
+    editor.reset();
+    questions = std::make_unique<QuestionRecorder>();
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->setWork(work);
+    QTest::mouseClick(form->bbWork, Qt::LeftButton);
+    QVERIFY(form->WorkPnl->isVisible());
+}
+
+QStringList IndirectPanelTest::rows() const {
+    QStringList texts;
+    const QAbstractItemModel *model = form->WorkPnl->QuantityList->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        texts << cells.join(u" | "_s);
+    }
+    return texts;
+}
+
+void IndirectPanelTest::clickRow(int row) {
+    QTreeView *list = form->WorkPnl->QuantityList;
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void IndirectPanelTest::click(QAction *command) {
+    for (auto *button : form->WorkPnl->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == command) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL("no button for the command");
+}
+
+void IndirectPanelTest::listedAndChosenInThePanel() {
+    const Work work = densityWork(true);
+    openWindow(work);
+    const QString line = IndirectResultOf(work, work.indirect.first()).finalLine;
+    QCOMPARE(rows().size(), 4);
+    QCOMPARE(rows().last(), u"ρ | г/мм³ | "_s + line);
+    QVERIFY(panelEditor()->isHidden());
+    clickRow(3);
+    QVERIFY(panelEditor()->isVisible());
+    QVERIFY(!form->WorkPnl->edValue->isVisible());
+    QCOMPARE(form->WorkPnl->currentIndirect(), 0);
+    QCOMPARE(panelEditor()->edFormula->text(), Density);
+    QCOMPARE(panelEditor()->edIndirectUnit->text(), u"г/мм³"_s);
+    QCOMPARE(panelEditor()->lbIndirectFinal->text(), line);
+    QVERIFY(!panelEditor()->IndirectSolution->toPlainText().isEmpty());
+    // The table and «Итог» still edit the quantity they did.
+    QCOMPARE(form->currentQuantity(), 0);
+    // Back to a measured quantity with the keys.
+    QTest::keyClick(form->WorkPnl->QuantityList, Qt::Key_Up);
+    QVERIFY(panelEditor()->isHidden());
+    QCOMPARE(form->WorkPnl->currentIndirect(), -1);
+    QCOMPARE(form->currentQuantity(), 2);
+}
+
+void IndirectPanelTest::followsTheTableAndItogInTheWindow() {
+    openWindow(densityWork(true));
+    clickRow(3);
+    const QString before = panelEditor()->lbIndirectFinal->text();
+    const auto shownNow = [this] {
+        const Work work = form->CurrentWork();
+        return IndirectResultOf(work, work.indirect.first()).finalLine;
+    };
+
+    // A sixth reading of D typed into the table while the panel is open.
+    form->DatGrid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const QChar ch : u"12,80"_s)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    form->DatGrid->submitEdit();
+    QCOMPARE(form->CurrentWork().quantities.first().readings.size(), 6);
+    const QString afterReading = panelEditor()->lbIndirectFinal->text();
+    QVERIFY(afterReading != before);
+    QCOMPARE(afterReading, shownNow());
+    QCOMPARE(rows().last(), u"ρ | г/мм³ | "_s + afterReading);
+
+    // D's instrument error typed in «Итог», then back to the panel.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    type(form->ItogPnl->edInstrument, u"0,5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    QVERIFY(panelEditor()->isVisible());
+    QVERIFY(panelEditor()->lbIndirectFinal->text() != afterReading);
+    QCOMPARE(panelEditor()->lbIndirectFinal->text(), shownNow());
+}
+
+void IndirectPanelTest::typedAddedAndDeletedInTheWindow() {
+    Work work = densityWork(true);
+    work.indirect.clear();
+    openWindow(work);
+    QCOMPARE(rows().size(), 3);
+    click(form->WorkPnl->NewIndirect);
+    QCOMPARE(rows().size(), 4);
+    QCOMPARE(form->WorkPnl->currentIndirect(), 0);
+    QCOMPARE(QApplication::focusWidget(), panelEditor()->edFormula);
+
+    const QString wrong = u"ρ = 4*m/(π*d^2*h)"_s;
+    for (const QChar ch : wrong)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            {});
+    const QString problem = u"Формула: неизвестная величина «d» (символ 12)"_s;
+    QCOMPARE(panelEditor()->lbFormulaProblem->text(), problem);
+    QCOMPARE(rows().last(), wrong + u" |  | "_s + problem);
+    // Mended: the cursor back behind "d", the letter rubbed out and retyped.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(panelEditor()->edFormula, Qt::Key_Left);
+    QTest::keyClick(panelEditor()->edFormula, Qt::Key_Backspace);
+    QTest::keyClick(panelEditor()->edFormula, 'D');
+    QTest::keyClick(panelEditor()->edFormula, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), panelEditor()->edIndirectUnit);
+    for (const QChar ch : u"г/мм³"_s)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            {});
+    QVERIFY(panelEditor()->lbFormulaProblem->isHidden());
+    const Work edited = form->CurrentWork();
+    QCOMPARE(edited.indirect.size(), 1);
+    QCOMPARE(edited.indirect.first().formula, Density);
+    QCOMPARE(edited.indirect.first().unit, u"г/мм³"_s);
+    QCOMPARE(rows().last(), u"ρ | г/мм³ | "_s + panelEditor()->lbIndirectFinal->text());
+    QCOMPARE(panelEditor()->lbIndirectFinal->text(),
+             IndirectResultOf(densityWork(true), densityWork(true).indirect.first()).finalLine);
+    // Kept in the work file.
+    const Work read = WorkFromJson(WorkToJson(edited), u"density.mirelo"_s);
+    QCOMPARE(read.indirect.size(), 1);
+    QCOMPARE(read.indirect.first().formula, Density);
+    QCOMPARE(read.indirect.first().unit, u"г/мм³"_s);
+
+    questions->answers << u"Отмена"_s;
+    click(form->WorkPnl->DeleteQuantity);
+    QCOMPARE(form->CurrentWork().indirect.size(), 1);
+    questions->answers << u"Удалить"_s;
+    click(form->WorkPnl->DeleteQuantity);
+    QCOMPARE(questions->texts, QStringList(2, u"Удалить величину «ρ»?"_s));
+    QCOMPARE(form->CurrentWork().indirect.size(), 0);
+    QCOMPARE(form->CurrentWork().quantities.size(), 3);
+    QCOMPARE(rows().size(), 3);
+    QVERIFY(panelEditor()->isHidden());
 }
 
 QTEST_MAIN(IndirectPanelTest)

@@ -591,7 +591,7 @@ void WorkPanelTest::tabOrder() {
     form->setWork(cylinder());
     openPanel();
     QStringList visited{focused()->objectName()};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         auto *button = qobject_cast<QToolButton *>(focused());
         visited << (button && button->defaultAction() ? button->defaultAction()->objectName()
@@ -599,8 +599,8 @@ void WorkPanelTest::tabOrder() {
     }
     // The value and error take no Tab stop for a measured quantity; the results under the
     // panel none at all.
-    QCOMPARE(visited, QStringList({"QuantityList", "NewQuantity", "NewGiven", "DeleteQuantity",
-                                   "Proba", "demoCheck", "DatGrid"}));
+    QCOMPARE(visited, QStringList({"QuantityList", "NewQuantity", "NewGiven", "NewIndirect",
+                                   "DeleteQuantity", "Proba", "demoCheck", "DatGrid"}));
     clickRow(2);
     QToolButton *deleteButton = nullptr;
     for (auto *button : panel()->findChildren<QToolButton *>())

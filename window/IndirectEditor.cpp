@@ -62,7 +62,9 @@ IndirectEditor::IndirectEditor(QWidget *parent) : QFrame(parent) {
     edFormula->setPlaceholderText(QStringLiteral("ρ = 4*m/(π*D^2*h)"));
     edFormula->setMaxLength(MaxFormulaLength);
     lbFormulaProblem = output(this, "lbFormulaProblem", Field::IndirectFormula.label, Look::Maroon);
-    edIndirectUnit = field(this, "edIndirectUnit", Field::Unit.label);
+    // Named apart from «Итог»'s unit field, which a screen reader finds by the same label.
+    edIndirectUnit =
+        field(this, "edIndirectUnit", Field::Unit.label + QStringLiteral(" косвенной величины"));
     edIndirectUnit->setFixedWidth(80);
     lbIndirectFinal = output(this, "lbIndirectFinal", Field::Final.label, Look::Navy);
     lbIndirectFinal->setFont(Look::font("MS Sans Serif", 19));
