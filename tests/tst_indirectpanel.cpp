@@ -405,8 +405,15 @@ void IndirectPanelTest::fieldsAreNamedAndDescribeTheResult() {
 
 void IndirectPanelTest::announcesTheFinalLine() {
     editor->setWork(densityWork(false), 0);
+    QCOMPARE(announcements(),
+             QStringList(u"Окончательный результат: "_s + editor->lbIndirectFinal->text()));
+    AccessibilityEvents::events().clear();
+    // A formula being typed has a new problem at nearly every key: none is announced, only
+    // the results of the formulas that read on the way.
     type(editor->edFormula, u"ρ = 4*m/(π*d^2*h)"_s);
-    QVERIFY(announcements().contains(u"Формула: неизвестная величина «d» (символ 12)"_s));
+    QVERIFY(!announcements().isEmpty());
+    for (const QString &said : announcements())
+        QVERIFY2(said.startsWith(u"Окончательный результат: ρ = "_s), qPrintable(said));
     AccessibilityEvents::events().clear();
     type(editor->edFormula, Density);
     QCOMPARE(announcements().last(),

@@ -184,7 +184,9 @@ void IndirectEditor::compute(bool announce) {
     }
     if (IndirectSolution->toPlainText() != solution)
         IndirectSolution->setPlainText(solution);
-    describe(statement, announce);
+    // A formula half typed has a new problem at nearly every key: said at each, it would
+    // drown the typing's echo. The field's description holds it, the result is announced.
+    describe(statement, announce && !m_problem);
 }
 
 // A line edit draws the formats of an input method's event over its text without taking them

@@ -6,7 +6,8 @@
 // A formula that does not read says why under the field, and the character it names is
 // underlined in red in the field itself (its number is in the message), while the text, the
 // cursor and the selection stay as typed. Every field carries the message or the final line
-// as its description, and a change while the editor is shown is announced.
+// as its description; a new final line, or what stops it, is announced while the editor is
+// shown.
 //
 // The editor holds a copy of the work; whoever owns the work gives it every change of a
 // quantity the formula may use (setWork) and takes the formula and unit back on edited().
