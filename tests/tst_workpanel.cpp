@@ -649,6 +649,18 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
     openPanel();
     click(save);
     QCOMPARE(saved.count(), 1);
+    // Tab reaches the command after the panel's own, and the recent works after it.
+    QToolButton *saveButton = nullptr;
+    for (auto *button : panel()->findChildren<QToolButton *>())
+        if (button->defaultAction() == save)
+            saveButton = button;
+    QVERIFY(saveButton);
+    list()->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), saveButton);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), panel()->RecentList);
     QVERIFY(panel()->tabChain().contains(panel()->RecentList));
     QCOMPARE(panel()->RecentList->count(), 2);
     QCOMPARE(panel()->RecentList->item(0)->text(), QStringLiteral("ivanova.mirelo"));
