@@ -1,7 +1,15 @@
 // `make bench`: the program's start-up beside a bare Qt window, one calculation, the number
-// texts beside the C library, and the help document. Prints one plain table.
+// texts beside the C library, a formula of ten quantities and thirty work files beside one
+// calculation and one work file, and the help document. Prints one plain table.
 
+#include "calc/Calculation.h"
 #include "calc/DecimalText.h"
+#include "calc/FormulaDerivative.h"
+#include "calc/FormulaEval.h"
+#include "calc/FormulaParser.h"
+#include "calc/IndirectResult.h"
+#include "calc/Rules.h"
+#include "calc/Work.h"
 #include "chart/DeviationChart.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
@@ -27,6 +35,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -243,6 +253,78 @@ void benchStandardInput(const std::filesystem::path &dir, std::vector<Row> &rows
     rows.push_back({"  the same run's time", format("%.2f s", many.seconds),
                     "5 lines " + format("%.3f s", few.seconds), "", "info"});
     targets.push_back({"stdin-10M-lines-memory", ratio, "1.10", ratio <= 1.10});
+}
+
+// --- Work files on the command line ----------------------------------------------------------
+
+// A work as a student hands it in: two measured quantities, a given one and the density.
+const char *const WorkFileText =
+    R"json({"format": "mirelo-work", "version": 1, "student": "Иванова А.", "group": "ФИ-21",
+ "probability": "0,95",
+ "quantities": [
+  {"name": "D", "unit": "мм", "readings": ["12,31", "12,35", "12,29", "12,33", "12,30"],
+   "instrument": {"class": "1,5", "limit": "2"}},
+  {"name": "h", "unit": "мм", "readings": ["30,1", "30,3", "30,2"], "instrument": {"error": "0,05"}},
+  {"name": "m", "unit": "г", "value": "52,3", "error": "0,1"}],
+ "indirect": [{"formula": "ρ = 4*m/(π*D^2*h)", "unit": "г/мм³"}]}
+)json";
+
+// The wall time of `program --calc --format tsv FILES`, its output discarded.
+double runWorks(const std::string &program, const std::vector<std::string> &files) {
+    std::vector<std::string> arguments{program, "--calc", "--format", "tsv"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const long long start = monotonicNs();
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "mirelo_bench: mirelo --calc failed on %zu work files\n",
+                     files.size());
+        std::exit(1);
+    }
+    return static_cast<double>(monotonicNs() - start) / 1e6;
+}
+
+void benchWorkFiles(const std::filesystem::path &dir, std::vector<Row> &rows,
+                    std::vector<Target> &targets) {
+    const std::string program = (dir.parent_path() / "mirelo").string();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("mirelo_bench_works_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 1; i <= 30; ++i) {
+        const std::filesystem::path file = folder / ("work" + std::to_string(i) + ".mirelo");
+        std::ofstream(file) << WorkFileText;
+        files.push_back(file.string());
+    }
+    const std::vector<std::string> one{files.front()};
+    runWorks(program, files); // warms the page cache; not counted
+    std::vector<double> many, single;
+    for (int run = 0; run < 15; ++run) {
+        if (run % 2) {
+            many.push_back(runWorks(program, files));
+            single.push_back(runWorks(program, one));
+        } else {
+            single.push_back(runWorks(program, one));
+            many.push_back(runWorks(program, files));
+        }
+    }
+    std::filesystem::remove_all(folder);
+    const double t = median(many), reference = median(single);
+    const double ratio = t / reference;
+    rows.push_back({"mirelo --calc, 30 work files with their densities (median of 15)",
+                    format("%.1f ms", t), "1 work file " + format("%.1f ms", reference),
+                    format("%.2f (<= 2)", ratio), verdict(ratio <= 2)});
+    targets.push_back({"work-files-30", ratio, "2", ratio <= 2});
 }
 
 // --- In-process timings --------------------------------------------------------------------
@@ -494,6 +576,64 @@ void benchNumberTexts(std::vector<Row> &rows) {
                     verdict(writeOurs / writeLibc <= 2)});
 }
 
+// A formula of ten quantities with every kind of node: powers, a root, a quotient, functions.
+void benchFormula(std::vector<Row> &rows, std::vector<Target> &targets) {
+    const QString text =
+        QStringLiteral("y = a·b²·√c / (d·e³) + sin(f)·exp(g / 10) − ln(h)·i^0,5 + atan(j)");
+    const QStringList names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    Work work;
+    work.probabilityItem = 1;
+    for (int i = 0; i < names.size(); ++i) {
+        Quantity q;
+        q.kind = Quantity::Given;
+        q.name = names.at(i);
+        q.value = QString::number(i + 2) + QStringLiteral(",5");
+        q.error = QStringLiteral("0,0") + QString::number(i + 1);
+        work.quantities << q;
+    }
+    const Formula formula = ParseFormula(text, names);
+    std::vector<long double> means;
+    for (int i = 0; i < names.size(); ++i)
+        means.push_back(i + 2.5L);
+    std::vector<Expr> derivatives;
+    for (int i = 0; i < names.size(); ++i)
+        derivatives.push_back(Derivative(formula.expression, i));
+
+    // The yardstick: one calculation of ten readings, as Step3Execute runs it.
+    const QStringList readings{"12,31", "12,35", "12,29", "12,33", "12,30",
+                               "12,32", "12,34", "12,28", "12,36", "12,27"};
+    const double student = StudentCoefficient(1, 11);
+    const auto calculate = [&] { keep(Calculate(readings, student, Stage::Errors)); };
+    const double calculation = nsPerCall(15, callsFor(calculate, 20000), calculate) / 1000;
+
+    const auto parse = [&] { keep(ParseFormula(text, names)); };
+    const auto differentiate = [&] {
+        for (int i = 0; i < names.size(); ++i)
+            keep(Derivative(formula.expression, i));
+    };
+    const auto evaluate = [&] {
+        keep(Evaluate(formula.expression, means));
+        for (const Expr &d : derivatives)
+            keep(Evaluate(d, means));
+    };
+    const IndirectQuantity indirect{text, QString()};
+    const auto whole = [&] { keep(IndirectResultOf(work, indirect)); };
+    const std::string yardstick = "calculation, 10 readings " + format("%.1f us", calculation);
+    const auto row = [&](const std::string &what, const std::function<void()> &body, double limit) {
+        const double us = nsPerCall(15, callsFor(body, 20000), body) / 1000;
+        const double ratio = us / calculation;
+        rows.push_back({what, format("%.1f us", us), yardstick,
+                        format("%.2f", ratio) + (limit > 0 ? format(" (<= %.0f)", limit) : ""),
+                        limit > 0 ? verdict(ratio <= limit) : "info"});
+        return ratio;
+    };
+    row("formula of 10 quantities: ParseFormula", parse, 0);
+    row("  its 10 partial derivatives", differentiate, 0);
+    row("  evaluated with its partials at the means", evaluate, 0);
+    const double ratio = row("  IndirectResultOf: result, final line, solution", whole, 50);
+    targets.push_back({"indirect-result", ratio, "50", ratio <= 50});
+}
+
 void benchHelpDocument(TMainForm &form, std::vector<Row> &rows) {
     const std::string what = "help document: LoadResID(HelpRed, 1) + layout";
     bool loaded = true;
@@ -554,6 +694,7 @@ int main(int argc, char *argv[]) {
     // Start-up first, while this process is still small and the machine quiet.
     benchStartup(dir, rows, targets);
     benchStandardInput(dir, rows, targets);
+    benchWorkFiles(dir, rows, targets);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
@@ -569,6 +710,7 @@ int main(int argc, char *argv[]) {
     benchCalculation(form, rows, targets);
     benchLongReading(form, rows);
     benchNumberTexts(rows);
+    benchFormula(rows, targets);
     benchHelpDocument(form, rows);
     printTable(rows);
 

@@ -320,9 +320,10 @@ long double evaluated(const Expr &e, const std::vector<long double> &values, con
     }
 }
 
-void compute(const Work &work, IndirectResult &r) {
+// `formula` as typed: the positions of its problems are the user's.
+void compute(const Work &work, const QString &formula, IndirectResult &r) {
     try {
-        r.formula = ParseIndirectFormula(work, r.formulaText);
+        r.formula = ParseIndirectFormula(work, formula);
     } catch (const std::exception &e) {
         throw Stop{WithFullStop(ShownMessage(e))};
     }
@@ -337,6 +338,9 @@ void compute(const Work &work, IndirectResult &r) {
         means[static_cast<std::size_t>(i)] = r.terms.back().mean;
         errors[static_cast<std::size_t>(i)] = r.terms.back().error;
     }
+    // A constant has no error to find.
+    if (r.terms.empty())
+        throw Stop{QStringLiteral("В формуле нет ни одной величины работы.")};
     r.mean =
         evaluated(r.formula.expression, means, QStringLiteral("Среднее значение ") + bar(r.name));
     std::vector<long double> partials(count, 0.0L);
@@ -427,7 +431,7 @@ IndirectResult IndirectResultOf(const Work &work, const IndirectQuantity &indire
     r.unit = indirect.unit.trimmed();
     r.probability = ProbabilityTexts().value(work.probabilityItem);
     try {
-        compute(work, r);
+        compute(work, indirect.formula, r);
         r.reached = true;
     } catch (const Stop &s) {
         r.message = s.message;

@@ -123,6 +123,8 @@ QString examples() {
     return QStringLiteral("\nПримеры:\n"
                           "  mirelo --calc --probability 0,95 12,31 12,35 12,29 12,33 12,30\n") +
            Platform::pipedReadingsExample() +
+           QStringLiteral("  mirelo --indirect \"V = pi*D^2*h/4\" --value \"D = 12,32 +- 0,04\" "
+                          "--value \"h = 30,12 +- 0,05\"\n") +
            QStringLiteral(
                "\nКоды выхода: 0 — расчёт выполнен, 1 — ошибка в показаниях или в расчёте, в\n"
                "файле работы, при чтении стандартного ввода или записи в стандартный вывод,\n"

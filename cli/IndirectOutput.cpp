@@ -4,6 +4,7 @@
 #include "calc/Fields.h"
 #include "calc/ResultWriter.h"
 #include "calc/Rules.h"
+#include "cli/WorkOutput.h"
 
 namespace {
 
@@ -133,23 +134,30 @@ QString IndirectHelp() {
     QStringList termKeys;
     for (const ResultField &field : IndirectTermFields(IndirectTerm()))
         termKeys << field.name;
+    const QString fields = keys.join(QStringLiteral(", "));
+    keys.removeAll(Field::Solution.key);
+    const QString tsvFields = keys.join(QStringLiteral(", "));
+    const QString termFields = termKeys.join(QStringLiteral(", "));
     return QStringLiteral(
                "\nКосвенное измерение:\n"
-               "  mirelo --indirect \"ρ = 4*m/(π*D^2*h)\" --value \"m = 52,3 ± 0,1\"\n"
-               "         --value \"D = 12,32 ± 0,04\" --value \"h = 30,12 ± 0,05\"\n"
-               "  Формула: «имя = выражение» (без «=» величина — y); числа с запятой или\n"
+               "  --indirect «имя = выражение» (без «=» величина — y): числа с запятой или\n"
                "  точкой, + − * / ^, ² ³, скобки, sqrt или √, sin cos tan asin acos atan\n"
                "  (радианы; «°» после числа или имени — градусы), ln lg exp abs, π или pi.\n"
                "  Каждая величина формулы — --value «имя = значение ± погрешность» («+-»\n"
                "  вместо «±»); с ними действуют --probability, --unit (единица результата)\n"
-               "  и --format. Погрешность — вероятная: Δy = √Σ(∂y/∂xᵢ · Δxᵢ)².\n"
-               "  text  окончательный результат, затем «Решение:» и строки решения.\n"
-               "  tsv   «quantity, value, label» и по строке на поле: %1;\n"
-               "        пустая строка, затем «%2» и по строке на величину формулы.\n"
-               "  json  объект с полями %1: у числа рядом\n"
-               "        его текст (mean и mean_text), у текста только *_text, solution — массив\n"
-               "        строк; quantities — массив величин формулы с полями %2\n"
-               "        так же. Числа не округлены; тексты — как в решении.\n"
-               "  Формула или значение не читаются — код выхода 2; расчёт остановился — 1.\n")
-        .arg(keys.join(QStringLiteral(", ")), termKeys.join(QStringLiteral(", ")));
+               "  и --format. Результат — с вероятной погрешностью Δy = √Σ(∂y/∂xᵢ · Δxᵢ)².\n"
+               "  text  окончательный результат, затем «Решение:» и строки решения.\n") +
+           WrappedHelp(QStringLiteral("  tsv   "),
+                       QStringLiteral("«quantity, value, label» и по строке на поле: %1; пустая "
+                                      "строка, затем строка «%2» и по строке "
+                                      "на величину формулы.")
+                           .arg(tsvFields, termFields)) +
+           WrappedHelp(QStringLiteral("  json  "),
+                       QStringLiteral("объект с полями %1: число рядом со своим текстом (mean и "
+                                      "mean_text), у текста только *_text, solution — массив "
+                                      "строк; quantities — массив величин формулы с полями %2 "
+                                      "так же. Числа не округлены, тексты — как в решении.")
+                           .arg(fields, termFields)) +
+           QStringLiteral(
+               "  Формула или значение не читаются — код выхода 2; расчёт остановился — 1.\n");
 }

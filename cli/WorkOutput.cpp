@@ -232,21 +232,6 @@ QString workText(const QString &file, const Work &work, bool titled) {
     return out;
 }
 
-// `text` in lines of at most 80 characters after `first`, the others indented as far.
-QString wrapped(const QString &first, const QString &text) {
-    const QString indent(first.size(), u' ');
-    QString out;
-    QString line = first;
-    for (const QString &word : text.split(u' ')) {
-        if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) {
-            out += line + u'\n';
-            line = indent;
-        }
-        line += (line.size() > indent.size() ? QStringLiteral(" ") : QString()) + word;
-    }
-    return out + line + u'\n';
-}
-
 } // namespace
 
 bool IsWorkFileArgument(const QString &argument) {
@@ -272,28 +257,42 @@ QString WorkArgumentsError(const QStringList &positional, const QStringList &opt
     return QString();
 }
 
+QString WrappedHelp(const QString &first, const QString &text) {
+    const QString indent(first.size(), u' ');
+    QString out;
+    QString line = first;
+    for (const QString &word : text.split(u' ')) {
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) {
+            out += line + u'\n';
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? QStringLiteral(" ") : QString()) + word;
+    }
+    return out + line + u'\n';
+}
+
 QString WorkFilesHelp() {
     return QStringLiteral(
                "\nФайлы работ:\n"
                "  Аргумент --calc, который оканчивается на .%1, — файл работы; показания с\n"
                "  файлами не смешиваются. Вероятность, имена, единицы и приборы записаны в\n"
                "  работах, поэтому с ними действует только --format.\n"
-               "  text  по строке на величину каждой работы, как её итог показывает панель\n"
-               "        «Работа»: «D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95»; у величины,\n"
-               "        которую рассчитать нельзя, — «имя: причина». Если работ несколько,\n"
-               "        строкам каждой предшествует «файл: студент, группа», работы разделены\n"
-               "        пустой строкой.\n")
+               "  text  по строке на величину каждой работы (косвенные — после остальных), как\n"
+               "        её итог показывает панель «Работа»: «D = (12,32 ± 0,04) мм;  ε = 0,34 %;\n"
+               "        p = 0,95»; у величины, которую рассчитать нельзя, — «имя: причина».\n"
+               "        Если работ несколько, строкам каждой предшествует «файл: студент,\n"
+               "        группа», работы разделены пустой строкой.\n")
                .arg(WorkFileSuffix) +
-           wrapped(QStringLiteral("  tsv   "),
-                   QStringLiteral("строка заголовка и по строке на величину каждой работы: "
-                                  "%1; среднее и погрешность округлены, как в итоге, числа с "
-                                  "десятичной запятой, как их пишет окно.")
-                       .arg(WorkColumns.join(QStringLiteral(", ")))) +
+           WrappedHelp(QStringLiteral("  tsv   "),
+                       QStringLiteral("строка заголовка и по строке на величину каждой работы: "
+                                      "%1; среднее и погрешность округлены, как в итоге, числа с "
+                                      "десятичной запятой, как их пишет окно.")
+                           .arg(WorkColumns.join(QStringLiteral(", ")))) +
            QStringLiteral(
                "  json  массив работ: file, student, group, probability, quantities и indirect;\n"
-               "        у величины name, kind (measured или given), unit, reached, числа mean,\n"
-               "        error, relative_error_percent и probability с текстами (mean_text…)\n"
-               "        и final_text — итог или причина.\n"
+               "        у величины name, kind (measured, given или indirect), unit, reached,\n"
+               "        числа mean, error, relative_error_percent и probability с текстами\n"
+               "        (mean_text…) и final_text — итог или причина; у косвенной ещё formula.\n"
                "  Повреждённая работа — сообщение в стандартный поток ошибок; остальные\n"
                "  печатаются, код выхода 1. Проверить группу:\n"
                "    mirelo --calc --format tsv группа/*.%1 > группа.tsv\n")

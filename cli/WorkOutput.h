@@ -19,6 +19,9 @@ bool HasWorkFiles(const QStringList &positional);
 // instruments, so only --format goes with them.
 QString WorkArgumentsError(const QStringList &positional, const QStringList &optionNames);
 
+// `text` in lines of at most 80 characters after `first`, the others indented as far.
+QString WrappedHelp(const QString &first, const QString &text);
+
 // The section of --help on work files.
 QString WorkFilesHelp();
 

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -264,6 +265,9 @@ private slots:
     void inputThatCannotBeRead_data();
     void inputThatCannotBeRead();
     void eleventhReadingEndsTheInput();
+    void indirect_data();
+    void indirect();
+    void indirectJson();
     void workFiles_data();
     void workFiles();
     void workFilesJson();
@@ -651,11 +655,26 @@ void CommandLineTest::help() {
     // The usage line names the program as it was started.
     QVERIFY(r.out.startsWith(QStringLiteral("Использование: %1 [параметры] [показание…]\n")
                                  .arg(QDir::toNativeSeparators(QStringLiteral(MIRELO_PROGRAM)))));
-    for (const char *expected :
-         {"-h, --help", "-v, --version", "--calc", "--probability <вероятность>",
-          "--format <формат>", "--snapshot <файл>", "показания", "Параметры:", "Аргументы:", "text",
-          "tsv", "json", "LibreOffice Calc", "0,90, 0,95 или 0,99",
-          "Файлы работ:", "mirelo --calc --format tsv группа/*.mirelo > группа.tsv"})
+    for (const char *expected : {"-h, --help",
+                                 "-v, --version",
+                                 "--calc",
+                                 "--probability <вероятность>",
+                                 "--format <формат>",
+                                 "--snapshot <файл>",
+                                 "показания",
+                                 "Параметры:",
+                                 "Аргументы:",
+                                 "text",
+                                 "tsv",
+                                 "json",
+                                 "LibreOffice Calc",
+                                 "0,90, 0,95 или 0,99",
+                                 "Файлы работ:",
+                                 "mirelo --calc --format tsv группа/*.mirelo > группа.tsv",
+                                 "Косвенное измерение:",
+                                 "--indirect <формула>",
+                                 "--value <величина>",
+                                 "probable_error, maximum_error"})
         QVERIFY2(r.out.simplified().contains(QString::fromUtf8(expected)), expected);
     QVERIFY(r.out.simplified().contains(
         QStringLiteral("сохранить окно после демонстрационного расчёта в файл PNG и выйти")));
@@ -918,6 +937,129 @@ void CommandLineTest::eleventhReadingEndsTheInput() {
 
 // Without a display the window cannot open: the program says so in Russian, tells how to get
 // the picture instead, and ends with 1, not with an abort.
+const QStringList Cylinder{"--value",          "m = 52,3 ± 0,1", "--value",
+                           "D = 12,32 ± 0,04", "--value",        "h = 30,12 +- 0,05"};
+const QString Density = u"ρ = 4*m/(π*D^2*h)"_s;
+
+void CommandLineTest::indirect_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("text: the final line, then the solution")
+        << QStringList{"--indirect", Density, "--probability", "0.95", "--unit", "г/мм³"} + Cylinder
+        << 0
+        << QStringList{u"ρ = (1,457 ± 0,010)·10⁻² г/мм³;  ε = 0,70 %;  p = 0,95"_s, u"Решение:"_s,
+                       u"1. Средние значения и погрешности величин: m̄ = 52,3, Δm = 0,1; D̄ = 12,32, "
+                       "ΔD = 0,04; h̄ = 30,12, Δh = 0,05."_s,
+                       u"2. Среднее значение: ρ̄ = 4 · m̄ / (π · D̄² · h̄) = 4 · 52,3 / (π · 12,32² · "
+                       "30,12) = 0,0145658 г/мм³."_s,
+                       u"3. Формула — произведение степеней величин. Её логарифм: ln ρ = ln(4 / π) "
+                       "+ ln m − 2 ln D − ln h;"_s}
+        << QString();
+    QTest::newRow("tsv: the fields, then the formula's quantities")
+        << QStringList{"--indirect", u"y = a*sin(b) + a^2"_s, "--value",  "a = 2 ± 0,1",
+                       "--value",    "b = 0,5 ± 0,01",        "--format", "tsv"}
+        << 0
+        << QStringList{u"quantity\tvalue\tlabel"_s,
+                       u"formula\ty = a*sin(b) + a^2\tФормула"_s,
+                       u"name\ty\tВеличина"_s,
+                       u"unit\t\tЕдиница измерения"_s,
+                       u"probability\t0,90\tДоверительная вероятность"_s,
+                       u"mean\t4,95885\tСреднее значение ȳ"_s,
+                       u"probable_error\t0,448\tВероятная погрешность Δy"_s,
+                       u"maximum_error\t0,465\tМаксимальная погрешность Δy"_s,
+                       u"relative_error_percent\t9,0 %\tОтносительная погрешность ε"_s,
+                       u"final\ty = (5,0 ± 0,4);  ε = 9,0 %;  p = 0,90\tОкончательный результат"_s,
+                       QString(),
+                       u"name\tmean\terror\tderivative\tpartial\tterm"_s,
+                       u"a\t2\t0,1\tsin(b) + 2 · a\t4,479\t0,448"_s,
+                       u"b\t0,5\t0,01\ta · cos(b)\t1,755\t0,0176"_s}
+        << QString();
+
+    const QStringList none;
+    QTest::newRow("a formula that does not read")
+        << QStringList{"--indirect", u"ρ = 4*m/(π*d^2*h)"_s} + Cylinder << 2 << none
+        << u"Формула: неизвестная величина «d» (символ 12)\n"_s;
+    QTest::newRow("a value without its error")
+        << QStringList{"--indirect", "y = 2*a", "--value", "a = 2"} << 2 << none
+        << u"--value 'a = 2': нужно «имя = значение ± погрешность».\n"_s;
+    QTest::newRow("a value that does not read")
+        << QStringList{"--indirect", "y = 2*a", "--value", "a = 2,,1 ± 0,1"} << 2 << none
+        << u"--value 'a = 2,,1 ± 0,1': значение: '2,,1' - неверное дробное значение.\n"_s;
+    QTest::newRow("a name that is none")
+        << QStringList{"--indirect", "y = 2", "--value", "2a = 1 ± 0,1"} << 2 << none
+        << u"--value '2a = 1 ± 0,1': «2a» — не имя величины: буквы, цифры и «_», не с цифры.\n"_s;
+    QTest::newRow("a quantity given twice")
+        << QStringList{"--indirect", "y = 2*a", "--value", "a = 1 ± 0,1", "--value", "a = 2 ± 0,1"}
+        << 2 << none << u"Величина «a» задана в --value дважды.\n"_s;
+    QTest::newRow("readings beside a formula")
+        << QStringList{"--indirect", "y = 2", "12,31"} << 2 << none
+        << u"Величины формулы --indirect задаются через --value: '12,31' лишнее.\n"_s;
+    QTest::newRow("--calc with --indirect") << QStringList{"--calc", "--indirect", "y = 2"} << 2
+                                            << none << u"--calc не сочетается с --indirect.\n"_s;
+    QTest::newRow("--value alone") << QStringList{"--value", "a = 1 ± 0,1"} << 2 << none
+                                   << u"--value задаёт величину формулы и действует только "
+                                      "вместе с --indirect.\n"_s;
+    QTest::newRow("a calculation that stops")
+        << QStringList{"--indirect", "y = a/b",     "--value",  "a = 1 ± 0,1",
+                       "--value",    "b = 0 ± 0,1", "--format", "json"}
+        << 1 << none << u"Среднее значение ȳ: Нецелочисленное деление на ноль.\n"_s;
+}
+
+// The indirect quantity from the formula and its values: each format, and the exit codes of
+// what does not read (2) and of a calculation that stops (1).
+void CommandLineTest::indirect() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+    const Run r = run(arguments);
+    QCOMPARE(r.err, err);
+    QCOMPARE(lines(r.out).mid(0, out.size()), out);
+    QCOMPARE(r.exitCode, exitCode);
+}
+
+// The JSON the reference model reads: every number the double of its text's value where
+// the text is exact, the solution as lines, the quantities with their derivatives.
+void CommandLineTest::indirectJson() {
+    const Run r = run(QStringList{"--indirect", Density, "--format", "json"} + Cylinder);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o.value("formula_text").toString(), Density);
+    QCOMPARE(o.value("name_text").toString(), u"ρ"_s);
+    QCOMPARE(o.value("final_text").toString(),
+             u"ρ = (1,457 ± 0,010)·10⁻²;  ε = 0,70 %;  p = 0,90"_s);
+    QCOMPARE(exactly(o.value("probability").toDouble()), exactly(0.9));
+    const double mean = 4 * 52.3 / (std::numbers::pi * 12.32 * 12.32 * 30.12);
+    QVERIFY(std::fabs(o.value("mean").toDouble() - mean) < 1e-15);
+    QCOMPARE(o.value("mean_text").toString(), u"0,0145658"_s);
+    QVERIFY(o.value("probable_error").toDouble() < o.value("maximum_error").toDouble());
+    QCOMPARE(o.value("relative_error_percent_text").toString(), u"0,70 %"_s);
+    const QJsonArray solution = o.value("solution").toArray();
+    QVERIFY(solution.size() > 5);
+    QCOMPARE(solution.last().toString(),
+             u"   Результат: "_s + o.value("final_text").toString() + u'.');
+    const QJsonArray quantities = o.value("quantities").toArray();
+    QCOMPARE(quantities.size(), 3);
+    QStringList names;
+    for (const QJsonValue value : quantities)
+        names << value.toObject().value("name_text").toString();
+    QCOMPARE(names, (QStringList{"m", "D", "h"}));
+    const QJsonObject m = quantities.at(0).toObject();
+    QCOMPARE(exactly(m.value("mean").toDouble()), exactly(52.3));
+    QCOMPARE(exactly(m.value("error").toDouble()), exactly(0.1));
+    QCOMPARE(m.value("derivative_text").toString(), u"4 / (π · D² · h)"_s);
+    // The term is the product in extended precision, rounded to double once.
+    const double term = m.value("term").toDouble();
+    QVERIFY(std::fabs(term - m.value("partial").toDouble() * m.value("error").toDouble()) <=
+            1e-15 * term);
+}
+
 void CommandLineTest::workFiles_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
