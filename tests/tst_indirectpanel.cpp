@@ -120,6 +120,21 @@ QList<int> redColumns(QLineEdit *edit) {
     return columns;
 }
 
+// The columns of a line edit's picture that hold its text's dark strokes.
+int darkColumns(QLineEdit *edit) {
+    const QImage picture = edit->grab().toImage();
+    int columns = 0;
+    for (int x = 4; x < picture.width() - 4; ++x) {
+        for (int y = 4; y < picture.height() - 4; ++y) {
+            if (picture.pixelColor(x, y).lightness() < 100) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
 } // namespace
 
 class IndirectPanelTest : public QObject {
@@ -133,6 +148,7 @@ private slots:
     void formulaProblems_data();
     void formulaProblems();
     void typedWithAnErrorAndMended();
+    void problemIsMarkedInTheField();
     void followsAQuantityChangedUnderIt();
     void keepsTheCursorWhenTheWorkChanges();
     void noQuantityTakesNoInput();
@@ -299,8 +315,32 @@ void IndirectPanelTest::typedWithAnErrorAndMended() {
     QCOMPARE(editor->quantity().formula, wrong);
     QVERIFY(edits.count() > 0);
 
-    // The red mark lies under the 12th character and nowhere else.
+    // Mended with the keys: the letter after the cursor deleted, the right one typed.
     QLineEdit *edit = editor->edFormula;
+    QTest::keyClick(edit, Qt::Key_Home);
+    for (int i = 0; i < 11; ++i)
+        QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, 'D');
+    QCOMPARE(edit->text(), Density);
+    QVERIFY(!editor->problem());
+    QVERIFY(editor->lbFormulaProblem->isHidden());
+    QVERIFY(editor->result().reached);
+    QCOMPARE(editor->lbIndirectFinal->text(), editor->result().finalLine);
+    QVERIFY(editor->IndirectSolution->toPlainText().contains(u"ln ρ = "_s));
+    QCOMPARE(editor->quantity().formula, Density);
+}
+
+void IndirectPanelTest::problemIsMarkedInTheField() {
+    editor->setWork(densityWork(false), 0);
+    QLineEdit *edit = editor->edFormula;
+    type(edit, Density);
+    if (darkColumns(edit) == 0)
+        QSKIP("this platform draws no text (Qt's offscreen platform for Windows has no font)");
+    QVERIFY(redColumns(edit).isEmpty());
+    const QString wrong = u"ρ = 4*m/(π*d^2*h)"_s;
+    type(edit, wrong);
+    // The red mark lies under the 12th character and nowhere else.
     edit->setCursorPosition(11);
     const int left = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
     edit->setCursorPosition(12);
@@ -313,21 +353,13 @@ void IndirectPanelTest::typedWithAnErrorAndMended() {
                             .arg(red.last())
                             .arg(left)
                             .arg(right)));
-
-    // Mended with the keys: the letter after the cursor deleted, the right one typed.
-    QTest::keyClick(edit, Qt::Key_Home);
-    for (int i = 0; i < 11; ++i)
-        QTest::keyClick(edit, Qt::Key_Right);
-    QTest::keyClick(edit, Qt::Key_Delete);
+    // Mended, the mark is gone.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, 'D');
     QCOMPARE(edit->text(), Density);
-    QVERIFY(!editor->problem());
-    QVERIFY(editor->lbFormulaProblem->isHidden());
     QVERIFY(redColumns(edit).isEmpty());
-    QVERIFY(editor->result().reached);
-    QCOMPARE(editor->lbIndirectFinal->text(), editor->result().finalLine);
-    QVERIFY(editor->IndirectSolution->toPlainText().contains(u"ln ρ = "_s));
-    QCOMPARE(editor->quantity().formula, Density);
 }
 
 void IndirectPanelTest::followsAQuantityChangedUnderIt() {
@@ -409,11 +441,11 @@ void IndirectPanelTest::announcesTheFinalLine() {
              QStringList(u"Окончательный результат: "_s + editor->lbIndirectFinal->text()));
     AccessibilityEvents::events().clear();
     // A formula being typed has a new problem at nearly every key: none is announced, only
-    // the results of the formulas that read on the way.
+    // the results of the formulas that read on the way, or what stops them.
     type(editor->edFormula, u"ρ = 4*m/(π*d^2*h)"_s);
     QVERIFY(!announcements().isEmpty());
     for (const QString &said : announcements())
-        QVERIFY2(said.startsWith(u"Окончательный результат: ρ = "_s), qPrintable(said));
+        QVERIFY2(!said.startsWith(u"Формула:"_s), qPrintable(said));
     AccessibilityEvents::events().clear();
     type(editor->edFormula, Density);
     QCOMPARE(announcements().last(),

@@ -656,7 +656,7 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
             saveButton = button;
     QVERIFY(saveButton);
     list()->setFocus();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(focused(), saveButton);
     QTest::keyClick(focused(), Qt::Key_Tab);

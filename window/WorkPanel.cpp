@@ -294,7 +294,8 @@ QToolButton *WorkPanel::commandButton(QAction *action) {
 void WorkPanel::addCommand(QAction *action) {
     // Tab reaches it after the fields and the commands added before it, wherever the window
     // has put the panel's fields in its chain.
-    QWidget *previous = m_commandButtons.size() > 3 ? m_commandButtons.last() : edError;
+    QWidget *previous =
+        m_commandButtons.size() > 4 ? m_commandButtons.last() : IndirectEdit->tabChain().last();
     QToolButton *button = commandButton(action);
     setTabOrder(previous, button);
     m_fileCommands->insertWidget(m_fileCommands->count() - 1, button);
