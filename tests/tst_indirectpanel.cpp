@@ -538,6 +538,13 @@ void IndirectPanelTest::listedAndChosenInThePanel() {
     QVERIFY(panelEditor()->isHidden());
     QCOMPARE(form->WorkPnl->currentIndirect(), -1);
     QCOMPARE(form->currentQuantity(), 2);
+    // Another work opened: its first quantity is the current one, no indirect one is chosen.
+    clickRow(3);
+    QCOMPARE(form->WorkPnl->currentIndirect(), 0);
+    form->setWork(densityWork(false));
+    QCOMPARE(form->WorkPnl->currentIndirect(), -1);
+    QVERIFY(panelEditor()->isHidden());
+    QVERIFY(form->WorkPnl->QuantityList->selectionModel()->isRowSelected(0, QModelIndex()));
 }
 
 void IndirectPanelTest::followsTheTableAndItogInTheWindow() {

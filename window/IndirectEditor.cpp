@@ -132,9 +132,8 @@ void IndirectEditor::setWork(const Work &work, qsizetype index) {
             edIndirectUnit->setText(shown.unit);
         m_filling = wasFilling;
     }
-    for (QWidget *widget :
-         {static_cast<QWidget *>(edFormula), static_cast<QWidget *>(edIndirectUnit)})
-        widget->setEnabled(m_index >= 0);
+    edFormula->setEnabled(m_index >= 0);
+    edIndirectUnit->setEnabled(m_index >= 0);
     refresh();
 }
 
