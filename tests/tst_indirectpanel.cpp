@@ -335,7 +335,8 @@ void IndirectPanelTest::problemIsMarkedInTheField() {
     editor->setWork(densityWork(false), 0);
     QLineEdit *edit = editor->edFormula;
     type(edit, Density);
-    if (darkColumns(edit) == 0)
+    // The text caret alone is a column or two.
+    if (darkColumns(edit) < 10)
         QSKIP("this platform draws no text (Qt's offscreen platform for Windows has no font)");
     QVERIFY(redColumns(edit).isEmpty());
     const QString wrong = u"ρ = 4*m/(π*d^2*h)"_s;
