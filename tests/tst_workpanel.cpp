@@ -632,7 +632,7 @@ void WorkPanelTest::tabOrder() {
     form->setWork(cylinder());
     openPanel();
     QStringList visited{focused()->objectName()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         auto *button = qobject_cast<QToolButton *>(focused());
         visited << (button && button->defaultAction() ? button->defaultAction()->objectName()
@@ -640,9 +640,9 @@ void WorkPanelTest::tabOrder() {
     }
     // The value and error take no Tab stop for a measured quantity, nor the recent works while
     // there are none; the results under the panel none at all.
-    QCOMPARE(visited,
-             QStringList({"QuantityList", "NewQuantity", "NewGiven", "DeleteQuantity", "NewWork",
-                          "OpenWork", "SaveWork", "SaveWorkAs", "Proba", "demoCheck", "DatGrid"}));
+    QCOMPARE(visited, QStringList({"QuantityList", "NewQuantity", "NewGiven", "NewIndirect",
+                                   "DeleteQuantity", "NewWork", "OpenWork", "SaveWork",
+                                   "SaveWorkAs", "Proba", "demoCheck", "DatGrid"}));
     clickRow(2);
     QToolButton *deleteButton = nullptr;
     for (auto *button : panel()->findChildren<QToolButton *>())
@@ -699,7 +699,7 @@ void WorkPanelTest::fileCommandsAndRecentWorks() {
             saveButton = button;
     QVERIFY(saveButton);
     list()->setFocus();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(focused(), saveButton);
     QTest::keyClick(focused(), Qt::Key_Tab);

@@ -154,7 +154,10 @@ public:
     void chooseQuantity(qsizetype index);
     // Adds a quantity of `kind` under a free name and makes it the current one.
     void addQuantity(Quantity::Kind kind);
-    // Asks first, then removes the current quantity.
+    // Adds an indirect quantity with an empty formula and chooses it in the panel «Работа».
+    void addIndirect();
+    // Asks first, then removes the indirect quantity chosen in the open panel «Работа», else
+    // the current quantity.
     void DeleteQuantityExecute(QObject *Sender);
 
     // The calculation whose results the window shows, as the exports describe it. Throws

@@ -8,6 +8,7 @@
 #include "table/GridStore.h"
 #include "table/MeasurementGrid.h"
 #include "window/ItogPanel.h"
+#include "window/WorkPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,6 +57,8 @@ void TMainForm::setWork(const Work &work) {
     selectProbabilityItem(m_work.probabilityItem);
     FStydent = Stydent();
     showCurrentQuantity();
+    // Another work's indirect quantity is not chosen in this one.
+    WorkPnl->chooseIndirect(-1);
     refreshWorkPanel();
     m_showingWork = wasShowing;
 }

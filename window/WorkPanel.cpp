@@ -1,7 +1,9 @@
 #include "window/WorkPanel.h"
 
 #include "calc/Fields.h"
+#include "calc/IndirectResult.h"
 #include "widgets/Look.h"
+#include "window/IndirectEditor.h"
 
 #include <QAction>
 #include <QEvent>
@@ -59,6 +61,23 @@ WorkListModel::Row rowOf(const Work &work, const Quantity &quantity) {
     const QuantityLine line = QuantityFinalLine(work, quantity);
     row.line = line.text;
     row.reached = line.reached;
+    return row;
+}
+
+// A formula that does not read names no quantity: it stands for itself, with its problem.
+WorkListModel::Row rowOf(const Work &work, const IndirectQuantity &indirect) {
+    WorkListModel::Row row;
+    row.kind = WorkListModel::Kind::Indirect;
+    row.unit = indirect.unit.trimmed();
+    if (const std::optional<FormulaProblem> problem = CheckFormula(work, indirect.formula)) {
+        row.name = indirect.formula.trimmed();
+        row.line = problem->message;
+        return row;
+    }
+    const IndirectResult result = IndirectResultOf(work, indirect);
+    row.name = result.name;
+    row.reached = result.reached;
+    row.line = result.reached ? result.finalLine : result.message;
     return row;
 }
 
@@ -168,6 +187,8 @@ WorkPanel::WorkPanel(QWidget *parent) : QFrame(parent) {
                           QKeySequence(Qt::Key_Insert));
     NewGiven = command(this, "NewGiven", QStringLiteral("Данная величина"),
                        QKeySequence(Qt::ALT | Qt::Key_Insert));
+    NewIndirect = command(this, "NewIndirect", QStringLiteral("Косвенная величина"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Insert));
     DeleteQuantity = named(new QAction(QStringLiteral("Удалить…"), this), "DeleteQuantity");
     // Only in the list: in a field Delete deletes a character.
     DeleteQuantity->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -196,12 +217,14 @@ WorkPanel::WorkPanel(QWidget *parent) : QFrame(parent) {
 
     auto *commands = new QHBoxLayout;
     commands->setSpacing(4);
-    for (QAction *action : {NewQuantity, NewGiven, DeleteQuantity})
+    for (QAction *action : {NewQuantity, NewGiven, NewIndirect, DeleteQuantity})
         commands->addWidget(commandButton(action));
     commands->addStretch(1);
     column->addLayout(commands);
 
-    auto *given = new QHBoxLayout;
+    m_givenRow = new QWidget(this);
+    auto *given = new QHBoxLayout(m_givenRow);
+    given->setContentsMargins(0, 0, 0, 0);
     given->setSpacing(6);
     given->addWidget(labelFor(this, QStringLiteral("Значение"), edValue));
     given->addWidget(edValue);
@@ -209,8 +232,11 @@ WorkPanel::WorkPanel(QWidget *parent) : QFrame(parent) {
     given->addWidget(labelFor(this, QStringLiteral("Погрешность"), edError));
     given->addWidget(edError);
     given->addStretch(1);
-    column->addLayout(given);
+    column->addWidget(m_givenRow);
     column->addWidget(lbCurrent);
+    IndirectEdit = new IndirectEditor(this);
+    IndirectEdit->hide();
+    column->addWidget(IndirectEdit, 2);
 
     m_fileRow = new QWidget(this);
     m_fileCommands = new QHBoxLayout(m_fileRow);
@@ -229,8 +255,21 @@ WorkPanel::WorkPanel(QWidget *parent) : QFrame(parent) {
         if (m_selecting)
             return;
         const QModelIndexList rows = QuantityList->selectionModel()->selectedRows();
-        if (rows.size() == 1 && rows.first().row() != m_current)
-            emit quantityChosen(rows.first().row());
+        if (rows.size() != 1)
+            return;
+        const qsizetype row = rows.first().row();
+        if (row >= m_work.quantities.size()) {
+            chooseIndirect(row - m_work.quantities.size());
+            return;
+        }
+        if (m_indirect >= 0)
+            chooseIndirect(-1);
+        if (row != m_current)
+            emit quantityChosen(row);
+    });
+    connect(IndirectEdit, &IndirectEditor::edited, this, [this] {
+        if (m_indirect >= 0)
+            emit indirectEdited(m_indirect, IndirectEdit->quantity());
     });
     for (QLineEdit *edit : {edValue, edError})
         connect(edit, &QLineEdit::textEdited, this,
@@ -255,7 +294,8 @@ QToolButton *WorkPanel::commandButton(QAction *action) {
 void WorkPanel::addCommand(QAction *action) {
     // Tab reaches it after the fields and the commands added before it, wherever the window
     // has put the panel's fields in its chain.
-    QWidget *previous = m_commandButtons.size() > 3 ? m_commandButtons.last() : edError;
+    QWidget *previous =
+        m_commandButtons.size() > 4 ? m_commandButtons.last() : IndirectEdit->tabChain().last();
     QToolButton *button = commandButton(action);
     setTabOrder(previous, button);
     m_fileCommands->insertWidget(m_fileCommands->count() - 1, button);
@@ -276,8 +316,8 @@ void WorkPanel::setRecentWorks(const QStringList &paths) {
 QList<QWidget *> WorkPanel::tabChain() const {
     QList<QWidget *> chain{QuantityList};
     // The quantity commands, then the fields, then the file commands in the order added.
-    chain << m_commandButtons.mid(0, 3) << edValue << edError << m_commandButtons.mid(3)
-          << RecentList;
+    chain << m_commandButtons.mid(0, 4) << edValue << edError << IndirectEdit->tabChain()
+          << m_commandButtons.mid(4) << RecentList;
     return chain;
 }
 
@@ -285,6 +325,8 @@ void WorkPanel::setWork(const Work &work, qsizetype current, const QString &name
     m_work = work;
     m_current = current >= 0 && current < work.quantities.size() ? current : -1;
     m_nameProblem = nameProblem;
+    if (m_indirect >= work.indirect.size())
+        m_indirect = -1;
     if (isHidden()) {
         m_stale = true;
         return;
@@ -294,6 +336,11 @@ void WorkPanel::setWork(const Work &work, qsizetype current, const QString &name
 
 qsizetype WorkPanel::currentRow() const {
     return m_current;
+}
+
+void WorkPanel::chooseIndirect(qsizetype index) {
+    m_indirect = index >= 0 && index < m_work.indirect.size() ? index : -1;
+    present(!isHidden());
 }
 
 bool WorkPanel::event(QEvent *event) {
@@ -313,9 +360,17 @@ void WorkPanel::present(bool compute) {
             rows[m_current].line = m_nameProblem;
             rows[m_current].reached = false;
         }
+        for (const IndirectQuantity &indirect : m_work.indirect)
+            rows << rowOf(m_work, indirect);
     }
     m_model.setRows(rows);
-    selectRow(m_current);
+    selectRow(m_indirect >= 0 ? m_work.quantities.size() + m_indirect : m_current);
+    const bool indirect = m_indirect >= 0;
+    m_givenRow->setVisible(!indirect);
+    lbCurrent->setVisible(!indirect);
+    IndirectEdit->setVisible(indirect);
+    if (compute)
+        IndirectEdit->setWork(m_work, m_indirect);
 
     const Quantity *quantity = m_current >= 0 ? &m_work.quantities.at(m_current) : nullptr;
     const bool given = quantity && quantity->kind == Quantity::Given;
@@ -323,7 +378,7 @@ void WorkPanel::present(bool compute) {
     edError->setEnabled(given);
     setTextKeepingCursor(edValue, given ? quantity->value : QString());
     setTextKeepingCursor(edError, given ? quantity->error : QString());
-    DeleteQuantity->setEnabled(quantity != nullptr);
+    DeleteQuantity->setEnabled(quantity != nullptr || indirect);
     QString current;
     if (!quantity) {
         current = QStringLiteral("В работе нет величин: добавьте величину (Insert) или данную "

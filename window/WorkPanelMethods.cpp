@@ -1,7 +1,8 @@
 // The panel "Работа" in the window: it lies over the result area where «Итог» and the help
 // lie, opens and closes with its button, F7 or "Работа…" in the context menus, closes with
 // Esc, and only one of it, «Итог» and the documents is shown at a time. Choosing a quantity in
-// it makes that quantity the one the table and «Итог» edit.
+// it makes that quantity the one the table and «Итог» edit; choosing an indirect one shows its
+// editor and leaves the table and «Итог» with the quantity they edit.
 
 #include "window/UInaccur.h"
 
@@ -9,6 +10,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QuestionBox.h"
+#include "window/IndirectEditor.h"
 #include "window/ItogPanel.h"
 #include "window/WorkPanel.h"
 
@@ -73,6 +75,14 @@ void TMainForm::setupWorkPanel() {
             guarded([this] { addQuantity(Quantity::Measured); }));
     connect(WorkPnl->NewGiven, &QAction::triggered, this,
             guarded([this] { addQuantity(Quantity::Given); }));
+    connect(WorkPnl->NewIndirect, &QAction::triggered, this, guarded([this] { addIndirect(); }));
+    connect(WorkPnl, &WorkPanel::indirectEdited, this,
+            [this](qsizetype index, const IndirectQuantity &quantity) {
+                if (index < 0 || index >= m_work.indirect.size())
+                    return;
+                m_work.indirect[index] = quantity;
+                emit workChanged();
+            });
     connect(WorkPnl->DeleteQuantity, &QAction::triggered, this,
             guarded([this] { DeleteQuantityExecute(this); }));
     connect(WorkPnl, &WorkPanel::givenEdited, this,
@@ -204,9 +214,35 @@ void TMainForm::addQuantity(Quantity::Kind kind) {
         WorkPnl->edValue->setFocus();
 }
 
+void TMainForm::addIndirect() {
+    DatGrid->submitEdit();
+    storeCurrentQuantity();
+    m_work.indirect << IndirectQuantity();
+    refreshWorkPanel();
+    WorkPnl->chooseIndirect(m_work.indirect.size() - 1);
+    emit workChanged();
+    if (!WorkPnl->isHidden())
+        WorkPnl->IndirectEdit->edFormula->setFocus();
+}
+
 void TMainForm::DeleteQuantityExecute(QObject *) {
     DatGrid->submitEdit();
     storeCurrentQuantity();
+    if (const qsizetype indirect = WorkPnl->currentIndirect();
+        indirect >= 0 && !WorkPnl->isHidden()) {
+        const IndirectResult result = IndirectResultOf(m_work, m_work.indirect.at(indirect));
+        const QString name =
+            result.formula.expression ? result.name : m_work.indirect.at(indirect).formula;
+        const QStringList answers{QStringLiteral("Удалить"), QStringLiteral("Отмена")};
+        if (QuestionBox::ask(this, QStringLiteral("Удалить величину «%1»?").arg(name.trimmed()),
+                             answers, 1, 1) != 0)
+            return;
+        m_work.indirect.removeAt(indirect);
+        WorkPnl->chooseIndirect(std::min(indirect, m_work.indirect.size() - 1));
+        refreshWorkPanel();
+        emit workChanged();
+        return;
+    }
     if (m_currentQuantity < 0)
         return;
     const QString name = m_work.quantities.at(m_currentQuantity).name;

@@ -64,6 +64,12 @@ ITOG_SAYS = "Окончательный результат: "
 WORK_LIST = "Величины работы"
 WORK_COMMANDS = ["Новая величина", "Данная величина", "Удалить…"]
 WORK_FIRST_ROW = ["x", "", ITOG_LINE_WITH_INSTRUMENT]
+# An indirect quantity of the session's x: the formula typed first with a name the work lacks,
+# what the field says of it, and the final line once it is mended.
+INDIRECT_COMMAND = "Косвенная величина"
+INDIRECT_WRONG = "y = 2*z"
+INDIRECT_PROBLEM = "Формула: неизвестная величина «z» (символ 7)"
+INDIRECT_LINE = "y = (3,2 ± 0,4);  ε = 12 %;  p = 0,90"
 
 
 def tools_required():
@@ -555,6 +561,7 @@ def run_checks(s, process, screenshot):
 
     check_itog(s, frame)
     check_work(s, frame, grid)
+    check_indirect(s, frame)
 
     xdo("key", "ctrl+q")
     # The readings typed are unsaved changes: the window asks first.
@@ -722,6 +729,48 @@ def check_work(s, frame, grid):
     s.check(results is not None and bool(
         s.wait_for(lambda: has_state(results, pyatspi.STATE_SHOWING), 3)),
         "the result list shows again")
+
+
+def check_indirect(s, frame):
+    """An indirect quantity added in the panel "Работа", its formula typed with real keys."""
+    pyatspi = s.pyatspi
+    xdo("key", "F7")
+    command = s.wait_for(lambda: next(
+        (n for n in walk(frame) if n.getRoleName() == "push button" and n.name == INDIRECT_COMMAND
+         and has_state(n, pyatspi.STATE_SHOWING)), None), 5)
+    if not s.check(command is not None, f"F7 shows the push button '{INDIRECT_COMMAND}'"):
+        return
+    action, index = action_index(command, ("press", "click"))
+    if not s.check(index is not None, f"'{INDIRECT_COMMAND}' has a press action"):
+        return
+    action.doAction(index)
+    formula = s.wait_for(lambda: next(
+        (n for n in walk(frame) if n.getRoleName() == "text" and n.name == "Формула"
+         and has_state(n, pyatspi.STATE_FOCUSED)), None), 5)
+    if not s.check(formula is not None, "pressed, it puts the focus in the text 'Формула'"):
+        return
+    before = len(s.events)
+    xdo("type", "--delay", "30", INDIRECT_WRONG)
+    problem = s.wait_for(lambda: find(frame, "label", INDIRECT_PROBLEM), 5)
+    s.check(problem is not None, f"typed '{INDIRECT_WRONG}': the label '{INDIRECT_PROBLEM}'")
+    s.check(formula.description == INDIRECT_PROBLEM, "the formula field describes itself with it",
+            f"description {formula.description!r}")
+    xdo("key", "BackSpace")
+    xdo("type", "--delay", "30", "x")
+    line = s.wait_for(lambda: find(frame, "label", INDIRECT_LINE), 5)
+    s.check(line is not None, f"mended to 'y = 2*x': the final line '{INDIRECT_LINE}'",
+            f"labels {[n.name for n in walk(frame) if n.getRoleName() == 'label' and n.name.startswith('y')]}")
+    s.check(formula.description == ITOG_SAYS + INDIRECT_LINE,
+            "the formula field describes itself with the final line",
+            f"description {formula.description!r}")
+    heard = [e.name for e in s.events[before:]
+             if e.type.startswith("object:state-changed:showing") and e.detail1 == 1
+             and e.role == "notification"]
+    s.check(ITOG_SAYS + INDIRECT_LINE in heard, "the final line showed as a notification",
+            f"notifications {heard}")
+    xdo("key", "Escape")
+    s.check(bool(s.wait_for(lambda: not has_state(formula, pyatspi.STATE_SHOWING), 5)),
+            "Esc in the panel hides it")
 
 
 def check_help_for_screen_reader(s, help_text):
