@@ -3,6 +3,7 @@
 #include "calc/Fields.h"
 #include "widgets/Announcer.h"
 #include "widgets/Look.h"
+#include "window/PanelFields.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,42 +18,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-QLineEdit *field(QWidget *parent, const char *name, const QString &accessibleName) {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setAccessibleName(accessibleName);
-    Look::setTextColor(edit, Look::Navy);
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Disabled, QPalette::Base, Look::WindowColor);
-    edit->setPalette(colours);
-    return edit;
-}
-
-QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    Look::setTextColor(label, Look::Maroon);
-    return label;
-}
-
-// A label's text is its accessible name, so the value is what a screen reader reads; the
-// description says what it is.
-QLabel *output(QWidget *parent, const char *name, const QString &description,
-               const QColor &colour) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleDescription(description);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Look::setTextColor(label, colour);
-    return label;
-}
-
-} // namespace
+using namespace PanelFields;
 
 IndirectEditor::IndirectEditor(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("IndirectEditor"));

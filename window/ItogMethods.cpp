@@ -7,6 +7,7 @@
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "window/ItogPanel.h"
+#include "window/PanelCover.h"
 #include "window/WorkPanel.h"
 
 #include <QAction>
@@ -19,55 +20,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-
-namespace {
-
-// Hides the panel whenever a document is shown in its place, however it was opened.
-class HideWhenShown : public QObject {
-public:
-    HideWhenShown(QWidget *watched, QWidget *hidden) : QObject(hidden), m_hidden(hidden) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Show)
-            m_hidden->hide();
-        return false;
-    }
-
-private:
-    QWidget *m_hidden;
-};
-
-// Hides the result panel while a panel lies over it: Tab never lands on a control nobody sees,
-// a screen reader finds none there, and nothing is painted under the panel.
-class HiddenWhileCovered : public QObject {
-public:
-    HiddenWhileCovered(QWidget *covered, std::initializer_list<QWidget *> panels)
-        : QObject(covered), m_covered(covered), m_panels(panels) {
-        for (QWidget *panel : m_panels)
-            panel->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        // Sent on every show() and hide(), whether or not the window is shown yet.
-        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-            const bool open = std::any_of(m_panels.cbegin(), m_panels.cend(),
-                                          [](const QWidget *panel) { return !panel->isHidden(); });
-            if (m_covered->isHidden() != open)
-                m_covered->setVisible(!open);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_covered;
-    QList<QWidget *> m_panels;
-};
-
-} // namespace
 
 void TMainForm::setupItogPanel() {
     QWidget *previous = HelpRed;
@@ -86,9 +38,14 @@ void TMainForm::setupItogPanel() {
 }
 
 void TMainForm::ItogExecute(QObject *) {
-    if (!ItogPnl->isHidden()) {
-        const bool hadFocus = ItogPnl->isAncestorOf(focusWidget());
-        ItogPnl->hide();
+    togglePanel(ItogPnl, ItogPnl->edName, [] {});
+}
+
+void TMainForm::togglePanel(QWidget *panel, QWidget *focus,
+                            const std::function<void()> &beforeShow) {
+    if (!panel->isHidden()) {
+        const bool hadFocus = panel->isAncestorOf(focusWidget());
+        panel->hide();
         if (hadFocus)
             DatGrid->setFocus();
         return;
@@ -100,7 +57,8 @@ void TMainForm::ItogExecute(QObject *) {
         else
             bbAboutClick(this);
     }
-    ItogPnl->show();
-    ItogPnl->raise();
-    ItogPnl->edName->setFocus();
+    beforeShow();
+    panel->show();
+    panel->raise();
+    focus->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "widgets/Announcer.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Look.h"
+#include "window/PanelFields.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -21,33 +22,9 @@
 #include <initializer_list>
 #include <utility>
 
+using namespace PanelFields;
+
 namespace {
-
-template <class W> W *named(W *widget, const char *name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, const QString &accessibleName, int width) {
-    auto *edit = named(new QLineEdit(parent), name);
-    edit->setAccessibleName(accessibleName);
-    edit->setFixedWidth(width);
-    // Colours of the program's own, as everywhere in the window: a desktop theme's dark base
-    // would otherwise meet the panel's dark text. A field not in use shows the window's colour.
-    Look::setTextColor(edit, Look::Navy);
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Disabled, QPalette::Base, Look::WindowColor);
-    edit->setPalette(colours);
-    return edit;
-}
-
-QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    Look::setTextColor(label, Look::Maroon);
-    return label;
-}
 
 // A row of fields, each field after the label that names it. A label keeps its distance from
 // the field before it, so that it reads as the next field's.
@@ -96,18 +73,6 @@ private:
     QString m_name;
     bool m_byMouse = false;
 };
-
-// A label's text is its accessible name, so the value is what a screen reader reads; the
-// description says what it is.
-QLabel *output(QWidget *parent, const char *name, const QString &description) {
-    auto *label = named(new QLabel(parent), name);
-    label->setAccessibleDescription(description);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Look::setTextColor(label, Look::Navy);
-    return label;
-}
 
 } // namespace
 

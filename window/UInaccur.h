@@ -20,6 +20,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class ChartSeries;
@@ -205,6 +206,9 @@ private:
     void createBase();
     // HelpRed's settings.
     void setupHelpPanel();
+    // Closes `panel` when open (the table gets the focus it had), or opens it over the result
+    // area in place of a document, `beforeShow` run first, and gives `focus` the focus.
+    void togglePanel(QWidget *panel, QWidget *focus, const std::function<void()> &beforeShow);
     // ItogPnl's Tab order, its Esc and its place beside HelpRed.
     void setupItogPanel();
     // WorkPnl's commands, Tab order, Esc, and its place beside «Итог».

@@ -4,6 +4,7 @@
 #include "calc/IndirectResult.h"
 #include "widgets/Look.h"
 #include "window/IndirectEditor.h"
+#include "window/PanelFields.h"
 
 #include <QAction>
 #include <QEvent>
@@ -17,31 +18,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+using namespace PanelFields;
+
 namespace {
-
-template <class W> W *named(W *widget, const char *name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy) {
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    Look::setTextColor(label, Look::Maroon);
-    return label;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, const QString &accessibleName) {
-    auto *edit = named(new QLineEdit(parent), name);
-    edit->setAccessibleName(accessibleName);
-    edit->setFixedWidth(80);
-    Look::setTextColor(edit, Look::Navy);
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Disabled, QPalette::Base, Look::WindowColor);
-    edit->setPalette(colours);
-    return edit;
-}
 
 QAction *command(QWidget *owner, const char *name, const QString &text, const QKeySequence &key) {
     auto *action = named(new QAction(text, owner), name);
@@ -196,8 +175,8 @@ WorkPanel::WorkPanel(QWidget *parent) : QFrame(parent) {
     DeleteQuantity->setToolTip(QStringLiteral("Удалить величину (Delete в списке)"));
     QuantityList->addAction(DeleteQuantity);
 
-    edValue = field(this, "edValue", QStringLiteral("Значение"));
-    edError = field(this, "edError", QStringLiteral("Погрешность"));
+    edValue = field(this, "edValue", QStringLiteral("Значение"), 80);
+    edError = field(this, "edError", QStringLiteral("Погрешность"), 80);
     lbCurrent = named(new QLabel(this), "lbCurrent");
     lbCurrent->setWordWrap(true);
     lbCurrent->setTextFormat(Qt::PlainText);

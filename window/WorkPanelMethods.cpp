@@ -12,6 +12,7 @@
 #include "widgets/QuestionBox.h"
 #include "window/IndirectEditor.h"
 #include "window/ItogPanel.h"
+#include "window/PanelCover.h"
 #include "window/WorkPanel.h"
 
 #include <QAction>
@@ -26,28 +27,6 @@
 #include <QTreeView>
 
 #include <utility>
-
-namespace {
-
-// Hides a panel whenever another is shown in its place, however it was opened.
-class HideWhenShown : public QObject {
-public:
-    HideWhenShown(QWidget *watched, QWidget *hidden) : QObject(hidden), m_hidden(hidden) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Show)
-            m_hidden->hide();
-        return false;
-    }
-
-private:
-    QWidget *m_hidden;
-};
-
-} // namespace
 
 void TMainForm::setupWorkPanel() {
     QWidget *previous = ItogPnl->SolutionMemo;
@@ -111,25 +90,10 @@ void TMainForm::setupWorkPanel() {
 }
 
 void TMainForm::WorkExecute(QObject *) {
-    if (!WorkPnl->isHidden()) {
-        const bool hadFocus = WorkPnl->isAncestorOf(focusWidget());
-        WorkPnl->hide();
-        if (hadFocus)
-            DatGrid->setFocus();
-        return;
-    }
-    // The document's own button closes it, so that the commands it locked come back.
-    if (!HelpRed->isHidden()) {
-        if (Help->isEnabled())
-            HelpExecute(this);
-        else
-            bbAboutClick(this);
-    }
-    storeCurrentQuantity();
-    refreshWorkPanel();
-    WorkPnl->show();
-    WorkPnl->raise();
-    WorkPnl->QuantityList->setFocus();
+    togglePanel(WorkPnl, WorkPnl->QuantityList, [this] {
+        storeCurrentQuantity();
+        refreshWorkPanel();
+    });
 }
 
 void TMainForm::refreshWorkPanel() {
