@@ -6,6 +6,7 @@
 #include "calc/DecimalText.h"
 #include "calc/IndirectResult.h"
 #include "calc/Work.h"
+#include "support/WorkFixtures.h"
 
 #include <QTest>
 
@@ -15,27 +16,9 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Work)
 
+using namespace WorkFixture;
+
 namespace {
-
-Quantity given(const QString &name, const QString &value, const QString &error,
-               const QString &unit = QString()) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.unit = unit;
-    q.value = value;
-    q.error = error;
-    return q;
-}
-
-Quantity measured(const QString &name, const QStringList &readings,
-                  const QString &instrument = QString()) {
-    Quantity q;
-    q.name = name;
-    q.readings = readings;
-    q.instrument.error = instrument;
-    return q;
-}
 
 Work workOf(const QList<Quantity> &quantities, int probabilityItem = 1) {
     Work work;
@@ -46,9 +29,9 @@ Work workOf(const QList<Quantity> &quantities, int probabilityItem = 1) {
 
 // The help's cylinder, weighed: m in grams, D and h in millimetres.
 Work cylinder() {
-    return workOf({given(u"m"_s, u"52,3"_s, u"0,1"_s, u"г"_s),
-                   given(u"D"_s, u"12,32"_s, u"0,04"_s, u"мм"_s),
-                   given(u"h"_s, u"30,12"_s, u"0,05"_s, u"мм"_s)});
+    return workOf({given(u"m"_s, u"г"_s, u"52,3"_s, u"0,1"_s),
+                   given(u"D"_s, u"мм"_s, u"12,32"_s, u"0,04"_s),
+                   given(u"h"_s, u"мм"_s, u"30,12"_s, u"0,05"_s)});
 }
 
 bool close(long double actual, long double expected) {
@@ -117,7 +100,8 @@ void IndirectTest::density() {
 
 // A sum: each partial derivative, its value and its term, and both errors from them.
 void IndirectTest::notAPowerProduct() {
-    const Work work = workOf({given(u"a"_s, u"2"_s, u"0,1"_s), given(u"b"_s, u"0,5"_s, u"0,01"_s)});
+    const Work work = workOf({given(u"a"_s, QString(), u"2"_s, u"0,1"_s),
+                              given(u"b"_s, QString(), u"0,5"_s, u"0,01"_s)});
     const IndirectResult r = IndirectResultOf(work, IndirectQuantity{u"a*sin(b) + a^2"_s, u"мм"_s});
     QVERIFY2(r.reached, qPrintable(r.message));
     QVERIFY(!r.powerProduct);
@@ -140,9 +124,11 @@ void IndirectTest::notAPowerProduct() {
 // formula does not use is not looked at, even one that would stop.
 void IndirectTest::measuredQuantities() {
     Work work = workOf(
-        {measured(u"D"_s, {u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s}, u"0,03"_s),
-         measured(u"h"_s, {u"30,1"_s, u"30,3"_s, u"30,2"_s}), given(u"m"_s, u"52,3"_s, u"0,1"_s),
-         measured(u"broken"_s, {u"1"_s})});
+        {measured(u"D"_s, QString(), {u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s},
+                  direct(u"0,03"_s)),
+         measured(u"h"_s, QString(), {u"30,1"_s, u"30,3"_s, u"30,2"_s}),
+         given(u"m"_s, QString(), u"52,3"_s, u"0,1"_s),
+         measured(u"broken"_s, QString(), {u"1"_s})});
     const IndirectResult r =
         IndirectResultOf(work, IndirectQuantity{u"ρ = 4*m/(π*D^2*h)"_s, u""_s});
     QVERIFY2(r.reached, qPrintable(r.message));
@@ -170,7 +156,8 @@ void IndirectTest::measuredQuantities() {
 
 // Errors that are all zero leave nothing to round, as for a given quantity.
 void IndirectTest::zeroErrors() {
-    const Work work = workOf({given(u"a"_s, u"2"_s, u"0"_s), given(u"b"_s, u"3"_s, u"0"_s)});
+    const Work work = workOf(
+        {given(u"a"_s, QString(), u"2"_s, u"0"_s), given(u"b"_s, QString(), u"3"_s, u"0"_s)});
     const IndirectResult r = IndirectResultOf(work, IndirectQuantity{u"s = a + b"_s, u"м"_s});
     QVERIFY2(r.reached, qPrintable(r.message));
     QCOMPARE(r.finalLine, u"s = 5 м;  погрешность равна нулю"_s);
@@ -181,7 +168,8 @@ void IndirectTest::stops_data() {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("message");
 
-    const Work ab = workOf({given(u"a"_s, u"2"_s, u"0,1"_s), given(u"b"_s, u"0"_s, u"0,1"_s)});
+    const Work ab = workOf(
+        {given(u"a"_s, QString(), u"2"_s, u"0,1"_s), given(u"b"_s, QString(), u"0"_s, u"0,1"_s)});
     QTest::newRow("a formula that does not read")
         << cylinder() << u"ρ = 4*m/(π*d^2*h)"_s
         << u"Формула: неизвестная величина «d» (символ 12)"_s;
@@ -193,22 +181,22 @@ void IndirectTest::stops_data() {
     QTest::newRow("no quantity in the formula")
         << cylinder() << u"y = 2*π"_s << u"В формуле нет ни одной величины работы."_s;
     QTest::newRow("too few readings")
-        << workOf({measured(u"x"_s, {u"1"_s, u"2"_s})}) << u"y = 2*x"_s
+        << workOf({measured(u"x"_s, QString(), {u"1"_s, u"2"_s})}) << u"y = 2*x"_s
         << u"x: Нужно от 3 до 10 показаний, получено 2."_s;
     QTest::newRow("an unreadable reading")
-        << workOf({measured(u"x"_s, {u"1"_s, u"2"_s, u"1,2,3"_s})}) << u"y = 2*x"_s
+        << workOf({measured(u"x"_s, QString(), {u"1"_s, u"2"_s, u"1,2,3"_s})}) << u"y = 2*x"_s
         << u"x: '1,2,3' - неверное дробное значение."_s;
     QTest::newRow("equal readings with no instrument error")
-        << workOf({measured(u"x"_s, {u"5"_s, u"5"_s, u"5"_s})}) << u"y = 2*x"_s
+        << workOf({measured(u"x"_s, QString(), {u"5"_s, u"5"_s, u"5"_s})}) << u"y = 2*x"_s
         << u"x: погрешность равна нулю: укажите погрешность прибора."_s;
     QTest::newRow("an unreadable instrument error")
-        << workOf({measured(u"x"_s, {u"1"_s, u"2"_s, u"3"_s}, u"abc"_s)}) << u"y = 2*x"_s
-        << u"x: Погрешность прибора Δx пр: 'abc' - неверное дробное значение."_s;
+        << workOf({measured(u"x"_s, QString(), {u"1"_s, u"2"_s, u"3"_s}, direct(u"abc"_s))})
+        << u"y = 2*x"_s << u"x: Погрешность прибора Δx пр: 'abc' - неверное дробное значение."_s;
     QTest::newRow("an unreadable given value")
-        << workOf({given(u"m"_s, u"5,2,1"_s, u"0,1"_s)}) << u"y = 2*m"_s
+        << workOf({given(u"m"_s, QString(), u"5,2,1"_s, u"0,1"_s)}) << u"y = 2*m"_s
         << u"m: Значение: '5,2,1' - неверное дробное значение."_s;
     QTest::newRow("a negative given error")
-        << workOf({given(u"m"_s, u"5"_s, u"-0,1"_s)}) << u"y = 2*m"_s
+        << workOf({given(u"m"_s, QString(), u"5"_s, u"-0,1"_s)}) << u"y = 2*m"_s
         << u"m: Погрешность Δx: '-0,1' - неверное дробное значение."_s;
     QTest::newRow("the mean divides by zero")
         << ab << u"y = a/b"_s << u"Среднее значение ȳ: Нецелочисленное деление на ноль."_s;

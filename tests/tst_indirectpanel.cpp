@@ -9,6 +9,7 @@
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
 #include "support/QuestionRecorder.h"
+#include "support/WorkFixtures.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/Announcer.h"
 #include "window/IndirectEditor.h"
@@ -31,31 +32,11 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace WorkFixture;
+
 namespace {
 
 const QString Density = QStringLiteral("ρ = 4*m/(π*D^2*h)");
-
-Quantity measured(const QString &name, const QStringList &readings, const QString &instrument) {
-    Quantity q;
-    q.kind = Quantity::Measured;
-    q.name = name;
-    q.unit = QStringLiteral("мм");
-    q.readings = readings;
-    q.instrument.form = InstrumentInput::Direct;
-    q.instrument.error = instrument;
-    return q;
-}
-
-Quantity given(const QString &name, const QString &value, const QString &error,
-               const QString &unit) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.unit = unit;
-    q.value = value;
-    q.error = error;
-    return q;
-}
 
 // D and h read five times with their instruments' errors, or given as the command line takes
 // them; m given on the balance's scale.
@@ -63,17 +44,17 @@ Work densityWork(bool measuredLengths) {
     Work work;
     work.probabilityItem = 1;
     if (measuredLengths) {
-        work.quantities << measured(u"D"_s,
+        work.quantities << measured(u"D"_s, QStringLiteral("мм"),
                                     {u"12,31"_s, u"12,35"_s, u"12,29"_s, u"12,33"_s, u"12,30"_s},
-                                    u"0,01"_s)
-                        << measured(u"h"_s,
+                                    direct(u"0,01"_s))
+                        << measured(u"h"_s, QStringLiteral("мм"),
                                     {u"30,10"_s, u"30,15"_s, u"30,12"_s, u"30,11"_s, u"30,12"_s},
-                                    u"0,05"_s);
+                                    direct(u"0,05"_s));
     } else {
-        work.quantities << given(u"D"_s, u"12,32"_s, u"0,04"_s, u"мм"_s)
-                        << given(u"h"_s, u"30,12"_s, u"0,05"_s, u"мм"_s);
+        work.quantities << given(u"D"_s, u"мм"_s, u"12,32"_s, u"0,04"_s)
+                        << given(u"h"_s, u"мм"_s, u"30,12"_s, u"0,05"_s);
     }
-    work.quantities << given(u"m"_s, u"52,3"_s, u"0,1"_s, u"г"_s);
+    work.quantities << given(u"m"_s, u"г"_s, u"52,3"_s, u"0,1"_s);
     work.indirect << IndirectQuantity{Density, u"г/мм³"_s};
     return work;
 }

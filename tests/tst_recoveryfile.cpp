@@ -3,6 +3,7 @@
 
 #include "calc/WorkFile.h"
 #include "calc/WorkRecovery.h"
+#include "support/WorkFixtures.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,23 +13,9 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(RecoveredWork)
 
+using namespace WorkFixture;
+
 namespace {
-
-Quantity measured(const QString &name, const QStringList &readings) {
-    Quantity q;
-    q.name = name;
-    q.readings = readings;
-    return q;
-}
-
-Quantity given(const QString &name, const QString &value, const QString &error) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.value = value;
-    q.error = error;
-    return q;
-}
 
 RecoveredWork recovered(const QList<Quantity> &quantities, const QString &file = {},
                         bool modified = true) {
@@ -56,19 +43,21 @@ private slots:
 
 void RecoveryFileTest::everythingTypedComesBack_data() {
     QTest::addColumn<RecoveredWork>("original");
-    Quantity d = measured(u"D"_s, {u"12,31"_s, u"12,35"_s, u"12,29"_s});
+    Quantity d = measured(u"D"_s, QString(), {u"12,31"_s, u"12,35"_s, u"12,29"_s});
     d.unit = u"мм"_s;
     d.instrument.form = InstrumentInput::ClassAndLimit;
     d.instrument.accuracyClass = u"1,5"_s;
     d.instrument.limit = u"50"_s;
-    QTest::newRow("a work as saved, with its file") << recovered(
-        {d, given(u"m"_s, u"52,3"_s, u"0,1"_s)}, u"/home/ученик/цилиндр.mirelo"_s, false);
-    QTest::newRow("one reading being typed") << recovered({measured(u"D"_s, {u"12,"_s})});
-    QTest::newRow("no readings yet") << recovered({measured(u"x"_s, {})});
+    QTest::newRow("a work as saved, with its file")
+        << recovered({d, given(u"m"_s, QString(), u"52,3"_s, u"0,1"_s)},
+                     u"/home/ученик/цилиндр.mirelo"_s, false);
+    QTest::newRow("one reading being typed")
+        << recovered({measured(u"D"_s, QString(), {u"12,"_s})});
+    QTest::newRow("no readings yet") << recovered({measured(u"x"_s, QString(), {})});
     QTest::newRow("texts no rule accepts")
-        << recovered({measured(u"2ρ"_s, {u"12,3"_s, u"абв"_s, u""_s, u"1e99999"_s}),
-                      given(u"2ρ"_s, u"пятьдесят"_s, u"-1"_s)});
-    Quantity partial = measured(u"h"_s, {u"30,1"_s});
+        << recovered({measured(u"2ρ"_s, QString(), {u"12,3"_s, u"абв"_s, u""_s, u"1e99999"_s}),
+                      given(u"2ρ"_s, QString(), u"пятьдесят"_s, u"-1"_s)});
+    Quantity partial = measured(u"h"_s, QString(), {u"30,1"_s});
     partial.instrument.error = u"0,0.1"_s;
     RecoveredWork withIndirect = recovered({partial});
     withIndirect.work.indirect = {{u"ρ = 4*m/(π*D^2*h"_s, u"г/мм³"_s}};
@@ -89,9 +78,9 @@ void RecoveryFileTest::everythingTypedComesBack() {
 }
 
 void RecoveryFileTest::theWorkInsideIsAWorkFile() {
-    Quantity d = measured(u"D"_s, {u"12,31"_s, u"12,35"_s, u"12,29"_s});
+    Quantity d = measured(u"D"_s, QString(), {u"12,31"_s, u"12,35"_s, u"12,29"_s});
     d.instrument.error = u"0,01"_s;
-    const RecoveredWork original = recovered({d, given(u"m"_s, u"52,3"_s, u"0,1"_s)});
+    const RecoveredWork original = recovered({d, given(u"m"_s, QString(), u"52,3"_s, u"0,1"_s)});
     const QJsonObject top = QJsonDocument::fromJson(RecoveryToJson(original)).object();
     QCOMPARE(top.value(u"format"_s).toString(), u"mirelo-recovery"_s);
     const QByteArray inside = QJsonDocument(top.value(u"work"_s).toObject()).toJson();

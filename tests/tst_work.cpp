@@ -6,6 +6,7 @@
 #include "calc/Rules.h"
 #include "calc/Work.h"
 #include "calc/WorkFile.h"
+#include "support/WorkFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,42 +22,9 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(Quantity)
 Q_DECLARE_METATYPE(Work)
 
+using namespace WorkFixture;
+
 namespace {
-
-Quantity measured(const QString &name, const QString &unit, const QStringList &readings,
-                  InstrumentInput instrument = {}) {
-    Quantity q;
-    q.name = name;
-    q.unit = unit;
-    q.readings = readings;
-    q.instrument = std::move(instrument);
-    return q;
-}
-
-Quantity given(const QString &name, const QString &unit, const QString &value,
-               const QString &error) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.unit = unit;
-    q.value = value;
-    q.error = error;
-    return q;
-}
-
-InstrumentInput direct(const QString &error) {
-    InstrumentInput input;
-    input.error = error;
-    return input;
-}
-
-InstrumentInput classAndLimit(const QString &k, const QString &a) {
-    InstrumentInput input;
-    input.form = InstrumentInput::ClassAndLimit;
-    input.accuracyClass = k;
-    input.limit = a;
-    return input;
-}
 
 // The cylinder: D and h read several times, m weighed once, and the density from the three.
 Work cylinder() {

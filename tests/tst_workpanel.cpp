@@ -6,6 +6,7 @@
 #include "support/ErrorRecorder.h"
 #include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
+#include "support/WorkFixtures.h"
 #include "table/GridStore.h"
 #include "table/MeasurementGrid.h"
 #include "window/ItogPanel.h"
@@ -28,30 +29,9 @@
 
 #include <memory>
 
+using namespace WorkFixture;
+
 namespace {
-
-Quantity measured(const QString &name, const QString &unit, const QStringList &readings,
-                  const QString &accuracyClass, const QString &limit) {
-    Quantity q;
-    q.name = name;
-    q.unit = unit;
-    q.readings = readings;
-    q.instrument.form = InstrumentInput::ClassAndLimit;
-    q.instrument.accuracyClass = accuracyClass;
-    q.instrument.limit = limit;
-    return q;
-}
-
-Quantity given(const QString &name, const QString &unit, const QString &value,
-               const QString &error) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.unit = unit;
-    q.value = value;
-    q.error = error;
-    return q;
-}
 
 // A cylinder: D and h read, m weighed once.
 Work cylinder() {
@@ -60,8 +40,9 @@ Work cylinder() {
     work.group = QStringLiteral("ФИ-21");
     work.probabilityItem = 1;
     work.quantities = {
-        measured("D", "мм", {"12,31", "12,35", "12,29", "12,33", "12,30"}, "1,5", "2"),
-        measured("h", "мм", {"30,1", "30,3", "30,2"}, "1,5", "50"),
+        measured("D", "мм", {"12,31", "12,35", "12,29", "12,33", "12,30"},
+                 classAndLimit("1,5", "2")),
+        measured("h", "мм", {"30,1", "30,3", "30,2"}, classAndLimit("1,5", "50")),
         given("m", "г", "52,3", "0,1"),
     };
     return work;
@@ -307,7 +288,7 @@ void WorkPanelTest::oneOfThePanels() {
 
 void WorkPanelTest::listsTheQuantities() {
     Work work = cylinder();
-    work.quantities << measured("T", "с", {"1,5", "1,6"}, QString(), QString());
+    work.quantities << measured("T", "с", {"1,5", "1,6"}, classAndLimit(QString(), QString()));
     work.quantities << given("g", "", "9,8.1", "0,1");
     work.quantities << given("k", "", "2", "-1");
     form->setWork(work);
@@ -462,7 +443,8 @@ void WorkPanelTest::demoModeKeepsTheWork() {
 
 void WorkPanelTest::newQuantityIsMeasuredUnderAFreeName() {
     Work work = cylinder();
-    work.quantities << measured("x", "", {}, {}, {}) << measured("x3", "", {}, {}, {});
+    work.quantities << measured("x", "", {}, classAndLimit({}, {}))
+                    << measured("x3", "", {}, classAndLimit({}, {}));
     form->setWork(work);
     openPanel();
     QSignalSpy changes(form.get(), &TMainForm::workChanged);

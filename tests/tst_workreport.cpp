@@ -13,6 +13,7 @@
 #include "support/HtmlTables.h"
 #include "support/PdfText.h"
 #include "support/Skip.h"
+#include "support/WorkFixtures.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,44 +26,11 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace WorkFixture;
+
 namespace {
 
 const QDateTime Created(QDate(2026, 3, 7), QTime(9, 5));
-
-Quantity measured(const QString &name, const QString &unit, const QStringList &readings,
-                  const InstrumentInput &instrument = {}) {
-    Quantity q;
-    q.name = name;
-    q.unit = unit;
-    q.readings = readings;
-    q.instrument = instrument;
-    return q;
-}
-
-Quantity given(const QString &name, const QString &unit, const QString &value,
-               const QString &error) {
-    Quantity q;
-    q.kind = Quantity::Given;
-    q.name = name;
-    q.unit = unit;
-    q.value = value;
-    q.error = error;
-    return q;
-}
-
-InstrumentInput direct(const QString &error) {
-    InstrumentInput input;
-    input.error = error;
-    return input;
-}
-
-InstrumentInput classAndLimit(const QString &accuracyClass, const QString &limit) {
-    InstrumentInput input;
-    input.form = InstrumentInput::ClassAndLimit;
-    input.accuracyClass = accuracyClass;
-    input.limit = limit;
-    return input;
-}
 
 // The cylinder: D and h read with their instruments, m weighed once, a quantity read twice,
 // which stops; its density computed from D, h and m, and a speed that uses the one that stops.
