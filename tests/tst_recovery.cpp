@@ -10,6 +10,7 @@
 #include "support/FullDisk.h"
 #include "support/QuestionRecorder.h"
 #include "support/Skip.h"
+#include "support/Typing.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "window/ItogPanel.h"
@@ -35,23 +36,12 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace Typing;
+
 namespace {
 
 const QString Reading = u"12,5"_s;
 const char TypistArgument[] = "--typist";
-
-QWidget *focused() {
-    return QApplication::focusWidget();
-}
-
-void type(const QString &text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(focused(), ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), {});
-    }
-}
 
 // The recovery files in `folder`, read.
 QList<RecoveredWork> filesIn(const QString &folder) {

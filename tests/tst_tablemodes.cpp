@@ -4,6 +4,7 @@
 #include "support/Contrast.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
+#include "support/Typing.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ValueList.h"
 #include "window/UInaccur.h"
@@ -24,27 +25,13 @@
 
 #include <memory>
 
+using namespace Typing;
+
 namespace {
 
 const QString Hint =
     QStringLiteral("Введите ваши данные. Enter - добавить строку; Esc - убрать строку.");
 const QRegularExpression &DemoReadingPattern = Fixture::DemoReading;
-
-QWidget *focused() {
-    return QApplication::focusWidget();
-}
-
-// Types `text` into whatever has the focus, one keystroke per character.
-void type(const QString &text) {
-    for (const QChar ch : text) {
-        QWidget *target = focused();
-        QVERIFY(target);
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(target, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), {});
-    }
-}
 
 // Types `text` as an input method commits it, one character at a time.
 void commit(const QString &text) {

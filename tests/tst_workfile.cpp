@@ -10,6 +10,7 @@
 #include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
 #include "support/Skip.h"
+#include "support/Typing.h"
 #include "table/MeasurementGrid.h"
 #include "window/ItogPanel.h"
 #include "window/RecentWorks.h"
@@ -42,6 +43,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace Typing;
+
 namespace {
 
 const QString Caption = u"Расчет погрешностей прямых измерений"_s;
@@ -60,23 +63,6 @@ const QByteArray CylinderFile =
     "instrument": {"class": "1,5", "limit": "50"}},
    {"name": "m", "unit": "г", "value": "52,3", "error": "0,1"}],
  "indirect": [{"formula": "ρ = 4*m/(π*D^2*h)", "unit": "г/мм³"}]})json";
-
-QWidget *focused() {
-    return QApplication::focusWidget();
-}
-
-// Types into whatever has the focus, one keystroke a character; keyClicks would send Latin-1
-// alone.
-void type(const QString &text) {
-    for (const QChar ch : text) {
-        QWidget *target = focused();
-        QVERIFY(target);
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(target, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), {});
-    }
-}
 
 void press(const QString &keys) {
     QWidget *target = focused();

@@ -6,6 +6,7 @@
 #include "support/ErrorRecorder.h"
 #include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
+#include "support/Typing.h"
 #include "support/WorkFixtures.h"
 #include "table/GridStore.h"
 #include "table/MeasurementGrid.h"
@@ -31,6 +32,8 @@
 
 using namespace WorkFixture;
 
+using namespace Typing;
+
 namespace {
 
 // A cylinder: D and h read, m weighed once.
@@ -51,20 +54,6 @@ Work cylinder() {
 const QString LineD = QStringLiteral("D = (12,32 ± 0,04) мм;  ε = 0,34 %;  p = 0,95");
 const QString LineH = QStringLiteral("h = (30,2 ± 0,8) мм;  ε = 2,6 %;  p = 0,95");
 const QString LineM = QStringLiteral("m = (52,30 ± 0,10) г;  ε = 0,19 %");
-
-QWidget *focused() {
-    return QApplication::focusWidget();
-}
-
-// Types into whatever has the focus, one key a character.
-void type(const QString &text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(focused(), ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), {});
-    }
-}
 
 // Readings into the table's current row on, Enter between them; the last one stays in the cell
 // editor.
