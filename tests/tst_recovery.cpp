@@ -380,7 +380,9 @@ void RecoveryTest::savedWorkIsNotOffered() {
     if (!offered)
         return;
     QCOMPARE(form->DatGrid->Cells(1, 1), u"7"_s);
-    QCOMPARE(form->Files->path(), workFile);
+    // As the system writes it absolute: Windows puts a drive before "/home/u".
+    QCOMPARE(form->Files->path(),
+             workFile.isEmpty() ? QString() : QFileInfo(workFile).absoluteFilePath());
     QCOMPARE(form->isWindowModified(), markedModified);
     if (!workFile.isEmpty())
         QVERIFY(questions.texts.first().contains(u"Работа «lab.mirelo»; последнее изменение "_s));
