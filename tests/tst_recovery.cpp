@@ -11,6 +11,7 @@
 #include "support/QuestionRecorder.h"
 #include "support/Skip.h"
 #include "support/Typing.h"
+#include "support/WorkFixtures.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/ErrorBox.h"
 #include "window/ItogPanel.h"
@@ -224,29 +225,46 @@ void RecoveryTest::startProgram(QProcess &program, const char *mode) {
 void RecoveryTest::typingIsWrittenWithTheEditorOpen_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("inTable");
-    QTest::newRow("a reading, the cell editor open") << u"12,5"_s << true;
-    QTest::newRow("the student in «Итог»") << u"Петров"_s << false;
+    QTest::addColumn<bool>("inNewRow");
+    QTest::newRow("a reading, the cell editor open") << u"12,5"_s << true << false;
+    QTest::newRow("a reading in the row Enter added") << u"12,5"_s << true << true;
+    QTest::newRow("the student in «Итог»") << u"Петров"_s << false << false;
 }
 
 void RecoveryTest::typingIsWrittenWithTheEditorOpen() {
     QFETCH(QString, typed);
     QFETCH(bool, inTable);
+    QFETCH(bool, inNewRow);
     openWindow(m_folder.path());
     QCOMPARE(filesIn(m_folder.path()).size(), 0);
-    const QString before = form->DatGrid->Cells(1, 1);
+    // A work's readings, then Enter adds an empty row after them, whose reading is only in
+    // the editor while it is typed.
+    if (inNewRow) {
+        Work work;
+        work.quantities << WorkFixture::measured(u"D"_s, u"мм"_s, {u"12,31"_s, u"12,35"_s});
+        form->setWork(work);
+        form->DatGrid->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Return);
+    }
+    const QString first = form->DatGrid->Cells(1, 1);
+    const int row = form->DatGrid->RowCount() - 1;
+    const QString before = form->DatGrid->Cells(1, row);
     if (!inTable)
         form->ItogPnl->edStudent->setFocus();
     type(typed);
-    QTRY_COMPARE(filesIn(m_folder.path()).size(), 1);
+    QTRY_VERIFY(!filesIn(m_folder.path()).isEmpty() &&
+                (!inTable || firstReadings(filesIn(m_folder.path()).first()).contains(typed)));
     const RecoveredWork written = filesIn(m_folder.path()).first();
     if (inTable) {
-        QCOMPARE(firstReadings(written), QStringList{typed});
+        QCOMPARE(firstReadings(written),
+                 inNewRow ? QStringList({u"12,31"_s, u"12,35"_s, typed}) : QStringList{typed});
         // The write took the editor's text and left the editor as it was.
         QVERIFY(form->DatGrid->isEditing());
         QCOMPARE(form->DatGrid->pendingEdit()->text, typed);
-        QCOMPARE(form->DatGrid->Cells(1, 1), before);
+        QCOMPARE(form->DatGrid->Cells(1, row), before);
         type(u"3"_s);
-        QTRY_VERIFY(holdsReading(m_folder.path(), typed + u'3'));
+        QTRY_VERIFY(!filesIn(m_folder.path()).isEmpty() &&
+                    firstReadings(filesIn(m_folder.path()).first()).endsWith(typed + u'3'));
     } else {
         QCOMPARE(written.work.student, typed);
     }

@@ -76,12 +76,16 @@ Work TMainForm::TypedWork() {
     storeCurrentQuantity();
     Work work = m_work;
     const auto edit = DatGrid->pendingEdit();
-    if (!edit || edit->col != 1 || !demoCheck->isChecked() || m_currentQuantity < 0 ||
-        m_currentQuantity >= work.quantities.size())
+    if (!edit || edit->col != 1 || !m_tableHoldsWork || m_currentQuantity < 0 ||
+        m_currentQuantity >= work.quantities.size() ||
+        work.quantities.at(m_currentQuantity).kind != Quantity::Measured)
         return work;
-    QStringList &readings = work.quantities[m_currentQuantity].readings;
+    // The editor's text in its row before the empty rows are cut: a reading typed into the
+    // row Enter added is the last one.
+    QStringList readings = readingTexts();
     if (edit->row >= 1 && edit->row <= readings.size())
         readings[edit->row - 1] = edit->text;
+    work.quantities[m_currentQuantity].readings = WithoutEmptyEnd(readings);
     return work;
 }
 

@@ -43,6 +43,9 @@ class ValueList;
 class WorkFiles;
 class WorkPanel;
 
+// The table's readings as the work keeps them: without the empty rows after the last one.
+QStringList WithoutEmptyEnd(QStringList readings);
+
 class TMainForm : public QWidget {
     Q_OBJECT
 public:

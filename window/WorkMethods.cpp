@@ -42,10 +42,14 @@ void TMainForm::storeCurrentQuantity() {
     q.instrument = in.instrument;
     if (!m_tableHoldsWork)
         return;
-    q.readings = readingTexts();
+    q.readings = WithoutEmptyEnd(readingTexts());
+}
+
+QStringList WithoutEmptyEnd(QStringList readings) {
     // The empty row that Enter leaves for the next reading holds none yet.
-    while (!q.readings.isEmpty() && q.readings.last().isEmpty())
-        q.readings.removeLast();
+    while (!readings.isEmpty() && readings.last().isEmpty())
+        readings.removeLast();
+    return readings;
 }
 
 void TMainForm::setWork(const Work &work) {
