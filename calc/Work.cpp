@@ -63,10 +63,14 @@ QuantityLine measuredLine(const Work &work, const Quantity &quantity) {
     if (count < MinReadings || count > MaxReadings)
         return {false, WithFullStop(ReadingCountMessage(count))};
     const Calculation calculation = CalculationOf(work, quantity);
-    try {
-        calculation.rethrow();
-    } catch (const std::exception &e) {
-        return stoppedBy(QString(), e);
+    // The lab result needs the calculation up to the absolute error; the result list's
+    // relative error after it fails for a mean of zero, where «Итог» still gives its line.
+    if (!calculation.has(Calculation::Absolute)) {
+        try {
+            calculation.rethrow();
+        } catch (const std::exception &e) {
+            return stoppedBy(QString(), e);
+        }
     }
     try {
         return {true, LabResultOf(calculation, LabInputsOf(work, quantity)).finalLine};

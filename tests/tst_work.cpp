@@ -182,6 +182,10 @@ void WorkTest::finalLines_data() {
     QTest::newRow("measured, equal readings")
         << measured(u"x"_s, u"В"_s, {u"5"_s, u"5"_s, u"5"_s}) << 0 << true
         << u"x = 5 В;  погрешность равна нулю: укажите погрешность прибора"_s;
+    // The result list's relative error divides by the zero mean; the lab result needs it not.
+    QTest::newRow("measured, all zero")
+        << measured(u"d"_s, u"мм"_s, {u"0,000"_s, u"0,000"_s, u"0,000"_s}, direct(u"1"_s)) << 2
+        << true << u"d = (0,0 ± 1,0) мм;  ε не определена: среднее равно нулю;  p = 0,99"_s;
     QTest::newRow("given") << given(u"m"_s, u"г"_s, u"52,3"_s, u"0,1"_s) << 1 << true
                            << u"m = (52,30 ± 0,10) г;  ε = 0,19 %"_s;
     QTest::newRow("given, error rounded to two digits")

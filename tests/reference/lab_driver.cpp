@@ -3,8 +3,12 @@
 // item, the instrument form (0 directly, 1 class and limit), the first and second instrument
 // texts, the name, the unit, then the readings separated by spaces. Output, one line a case:
 // "OK|" with the total error, ε and the final line; "ERR|" and the message the panel shows
-// for an input that does not read; or "NONE" while there is no result to show.
+// for an input that does not read; or "NONE" while there is no result to show. A final
+// line is checked once more through the work file: the same quantity written to a work and
+// read back must give the panel's line, else the case prints "FILE|" and the file's line.
 
+#include "calc/Work.h"
+#include "calc/WorkFile.h"
 #include "table/MeasurementGrid.h"
 #include "window/ItogPanel.h"
 #include "window/UInaccur.h"
@@ -53,8 +57,21 @@ int main(int argc, char *argv[]) {
         } catch (const std::exception &) {
             // The window's error box would show it; the panel keeps what the run reached.
         }
+        Work work;
+        work.probabilityItem = fields[0].toInt();
+        Quantity quantity;
+        quantity.name = fields[4];
+        quantity.unit = fields[5];
+        quantity.readings = readings;
+        quantity.instrument = panel->inputs().instrument;
+        work.quantities << quantity;
+        const Work read =
+            WorkFromJson(WorkToJson(work), QStringLiteral("case.mirelo"), WorkReading::AsTyped);
+        const QuantityLine fromFile = QuantityFinalLine(read, read.quantities.first());
         if (!panel->error().isEmpty())
             std::cout << "ERR|" << panel->error().toStdString() << '\n';
+        else if (panel->result().available && fromFile.text != panel->lbFinal->text())
+            std::cout << "FILE|" << fromFile.text.toStdString() << '\n';
         else if (!panel->result().available)
             std::cout << "NONE\n";
         else
