@@ -8,6 +8,7 @@
 #include "calc/Work.h"
 #include "report/ChartSvg.h"
 #include "support/CalcSheet.h"
+#include "support/ContextMenu.h"
 #include "support/ErrorRecorder.h"
 #include "support/Fixtures.h"
 #include "support/HtmlTables.h"
@@ -218,18 +219,7 @@ QWidget *ExportTest::menuSource(const QString &name) const {
 }
 
 QMenu *ExportTest::openMenu(const QString &source) {
-    QWidget *widget = menuSource(source);
-    // Through the window system, as a real click: the window turns it into a context menu
-    // request.
-    QWindow *window = form->windowHandle();
-    QTest::mouseClick(window, Qt::RightButton, {},
-                      widget->mapTo(form.get(), widget->rect().center()));
-    QMenu *menu = nullptr;
-    if (!QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
-            2000))
-        return nullptr;
-    return menu;
+    return openContextMenu(form.get(), menuSource(source));
 }
 
 void ExportTest::choose(QMenu *menu, const QString &text) {

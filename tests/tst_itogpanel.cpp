@@ -5,6 +5,7 @@
 
 #include "chart/DeviationChart.h"
 #include "support/AccessibilityEvents.h"
+#include "support/ContextMenu.h"
 #include "support/ErrorRecorder.h"
 #include "table/MeasurementGrid.h"
 #include "widgets/Announcer.h"
@@ -122,14 +123,7 @@ void ItogPanelTest::type(QLineEdit *edit, const QString &text) {
 }
 
 QMenu *ItogPanelTest::openMenu(QWidget *source) {
-    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
-                      source->mapTo(form.get(), source->rect().center()));
-    QMenu *menu = nullptr;
-    if (!QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
-            2000))
-        return nullptr;
-    return menu;
+    return openContextMenu(form.get(), source);
 }
 
 QStringList ItogPanelTest::announcements() const {

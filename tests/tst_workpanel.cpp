@@ -3,6 +3,7 @@
 // quantity chosen by mouse and keys, with a reading still being typed; new, given and deleted
 // quantities; names that cannot be.
 
+#include "support/ContextMenu.h"
 #include "support/ErrorRecorder.h"
 #include "support/IsolatedSettings.h"
 #include "support/QuestionRecorder.h"
@@ -177,14 +178,7 @@ void WorkPanelTest::rename(const QString &name) {
 }
 
 QMenu *WorkPanelTest::openMenu(QWidget *source) {
-    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
-                      source->mapTo(form.get(), source->rect().center()));
-    QMenu *menu = nullptr;
-    if (!QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
-            2000))
-        return nullptr;
-    return menu;
+    return openContextMenu(form.get(), source);
 }
 
 void WorkPanelTest::opensAndCloses_data() {
