@@ -9,6 +9,7 @@
 #include "support/CalcSheet.h"
 #include "support/Fixtures.h"
 #include "support/FullDisk.h"
+#include "support/ProgramRun.h"
 #include "support/Skip.h"
 
 #include <QFileInfo>
@@ -30,20 +31,6 @@ namespace {
 
 const QStringList &Keys = Fixture::Keys;
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// No display of any kind: a window, or even a GUI application, could not start here.
-QProcessEnvironment withoutDisplay() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
-
 Run runProgram(const QString &program, const QStringList &arguments, const QByteArray &input,
                const QProcessEnvironment &environment, const QString &folder = QString(),
                const QString &shellCommand = QString()) {
@@ -58,22 +45,7 @@ Run runProgram(const QString &program, const QStringList &arguments, const QByte
     Q_UNUSED(shellCommand);
 #endif
     process.start(program, arguments);
-    Run result;
-    if (!process.waitForStarted(30000))
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    // A Windows program's text streams end their lines in CR LF, as the system's own do.
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
-    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s);
-    return result;
+    return finishRun(process, input);
 }
 
 // The cases that need a Unix shell's redirections (/dev/full, a closed descriptor) or a

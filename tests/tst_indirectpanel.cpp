@@ -8,6 +8,7 @@
 #include "calc/WorkFile.h"
 #include "support/AccessibilityEvents.h"
 #include "support/ErrorRecorder.h"
+#include "support/ProgramRun.h"
 #include "support/QuestionRecorder.h"
 #include "support/WorkFixtures.h"
 #include "table/MeasurementGrid.h"
@@ -59,30 +60,11 @@ Work densityWork(bool measuredLengths) {
     return work;
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 Run runProgram(const QStringList &arguments) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(withoutDisplay());
     process.start(QStringLiteral(MIRELO_PROGRAM), arguments);
-    Run run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
-    run.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s);
-    return run;
+    return finishRun(process);
 }
 
 // The columns of a line edit's picture that hold the problem's red mark.
